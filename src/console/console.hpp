@@ -1,0 +1,94 @@
+// The text console the program's screens are written on: colours, fields,
+// lines, and the keyboard's line input from which choices are read.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+#include "console/stops.hpp"
+
+namespace letter {
+
+// Where keys come from. ReadKey blocks until there is one.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual Key ReadKey() = 0;
+};
+
+// Where the screen is shown. `waiting` is true right before the console waits
+// for a key, when the screen must be brought up to date; otherwise the call
+// comes during a long run of writes and the display may skip it.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void Show(const Screen& screen, bool waiting) = 0;
+};
+
+class Console {
+ public:
+  static constexpr int kLineLimit = 126;
+
+  Console(Keyboard& keyboard, Display& display);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // A flag that a signal handler sets: SIGINT asks for Ctrl-Break, any other
+  // signal number for the program to end as that signal would end it.
+  void WatchInterrupts(const volatile std::sig_atomic_t* flag) { interrupt_ = flag; }
+
+  void ClearScreen();
+  // Bits 4 to 7 of `colour` ask for blink; the background always stays.
+  void SetTextColor(int colour);
+  // Right-aligned in `width` columns; a longer text is written whole.
+  void WriteText(std::string_view text, int width = 0);
+  void WriteChar(uint8_t ch) {
+    CheckInterrupt();
+    screen_.Put(ch);
+    if (++writes_since_show_ == kWritesPerShow) ShowProgress();
+  }
+  void WriteLine();
+
+  // A whole number read from the keyboard, as its low 16 bits; anything else
+  // typed is run-time error 106 at `at`.
+  int16_t ReadChoice(Place at = Place::Here());
+  // One line read and thrown away.
+  void WaitForEnter();
+  // One line of the keyboard's line input, echoed at the cursor.
+  std::string ReadLine();
+
+  // Acts on Ctrl-Break or a signal that arrived since the last look.
+  void CheckInterrupt() {
+    if (interrupt_ != nullptr && *interrupt_ != 0) [[unlikely]] ActOnInterrupt();
+  }
+
+ private:
+  static constexpr int kWritesPerShow = 2048;
+
+  void ShowProgress();
+  Key NextKey();
+  [[noreturn]] void ActOnInterrupt();
+  [[noreturn]] void Break();
+
+  Keyboard& keyboard_;
+  Display& display_;
+  Screen screen_;
+  const volatile std::sig_atomic_t* interrupt_ = nullptr;
+  int writes_since_show_ = 0;
+
+  // The line buffer outlives each line: what stands beyond the cursor can be
+  // brought back with Ctrl-D and Ctrl-F, the last line entered included.
+  char line_[kLineLimit] = {};
+  int line_length_ = 0;
+};
+
+// The whole-number rule of ReadChoice: an optional sign and decimal digits
+// within 32 signed bits, or $ and hexadecimal digits within 32 bits.
+bool ParseWholeNumber(std::string_view token, int32_t* value);
+
+}  // namespace letter

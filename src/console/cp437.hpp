@@ -1,0 +1,21 @@
+// Code page 437: the glyph every byte of the PC text screen shows.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace letter {
+
+// The Unicode character that shows the glyph of `byte`. NUL shows as a blank.
+char32_t Cp437ToUnicode(uint8_t byte);
+
+// The byte whose glyph is `code_point`, or -1 when code page 437 has none.
+int UnicodeToCp437(char32_t code_point);
+
+// The glyph of `byte` as UTF-8, for terminals and pages that speak it.
+std::string_view Cp437ToUtf8(uint8_t byte);
+
+// The nearest plain ASCII character, for terminals that cannot show Unicode.
+char Cp437ToAscii(uint8_t byte);
+
+}  // namespace letter

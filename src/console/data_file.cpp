@@ -1,0 +1,62 @@
+#include "console/data_file.hpp"
+
+namespace letter {
+namespace {
+
+// "a:\NAME.DAT" -> "NAME.DAT"; anything that is not a plain name in the root
+// of drive A is a path DOS would not find.
+bool RootName(std::string_view name, std::string_view* file) {
+  if (name.size() < 4 || (name[0] != 'a' && name[0] != 'A') || name[1] != ':' || name[2] != '\\') {
+    return false;
+  }
+  name.remove_prefix(3);
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  }
+  if (name == "." || name == "..") return false;
+  *file = name;
+  return true;
+}
+
+}  // namespace
+
+void DosTextFile::Open(std::string_view name, Place at) {
+  file_.reset();
+  position_ = filled_ = 0;
+  std::string_view root_name;
+  if (!RootName(name, &root_name)) throw RunError(kPathNotFound, at);
+  std::unique_ptr<DriveFile> file;
+  if (int error = drive_.Open(root_name, &file); error != 0) throw RunError(error, at);
+  file_ = std::move(file);
+}
+
+void DosTextFile::Close(Place at) {
+  if (!file_) throw RunError(kFileNotOpen, at);
+  file_.reset();
+  position_ = filled_ = 0;
+}
+
+bool DosTextFile::Fill(Place at) {
+  if (!file_) return false;
+  size_t count = 0;
+  if (int error = file_->Read(buffer_.data(), buffer_.size(), &count); error != 0) {
+    throw RunError(error, at);
+  }
+  position_ = 0;
+  filled_ = count;
+  return count > 0;
+}
+
+void DosTextFile::SkipLine(Place at) {
+  for (;;) {
+    int next = Peek(at);
+    if (next < 0) return;
+    ++position_;
+    if (next == '\r') {
+      if (Peek(at) == '\n') ++position_;
+      return;
+    }
+  }
+}
+
+}  // namespace letter

@@ -1,0 +1,38 @@
+// Drive A as the data-file layer sees it: named files opened for reading.
+//
+// The host's folder is one implementation; tests put faults behind this
+// interface and the browser build its own files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace letter {
+
+// DOS error numbers the drive hands back; 0 is success.
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kDriveNotReady = 152;
+inline constexpr int kGeneralFailure = 162;
+
+class DriveFile {
+ public:
+  virtual ~DriveFile() = default;
+  // Up to `size` bytes into `buffer`; `*count` 0 at the end. Returns a DOS
+  // error number, 0 on success.
+  virtual int Read(uint8_t* buffer, size_t size, size_t* count) = 0;
+};
+
+class Drive {
+ public:
+  virtual ~Drive() = default;
+  // Opens the file named `name` (an 8.3 name, no drive or folder) for
+  // reading. Returns a DOS error number, 0 on success.
+  virtual int Open(std::string_view name, std::unique_ptr<DriveFile>* file) = 0;
+};
+
+}  // namespace letter

@@ -1,0 +1,135 @@
+#include "console/host_drive.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace letter {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+class HostFile : public DriveFile {
+ public:
+  explicit HostFile(Descriptor fd) : fd_(std::move(fd)) {}
+
+  int Read(uint8_t* buffer, size_t size, size_t* count) override {
+    ssize_t got;
+    do {
+      got = read(fd_.get(), buffer, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      *count = 0;
+      return errno == EISDIR ? kAccessDenied : kGeneralFailure;
+    }
+    *count = static_cast<size_t>(got);
+    return 0;
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+int OpenError(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+    case EWOULDBLOCK:
+      return kAccessDenied;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+int Retrying(auto call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// The name in the folder that matches `name` without regard to case, if any.
+std::optional<std::string> FindIgnoringCase(int folder, const std::string& name) {
+  int fd = Retrying([&] { return openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return std::nullopt;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  while (dirent* entry = readdir(dir)) {
+    // The first in byte order, so that two spellings of one name always
+    // resolve to the same file.
+    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (!best || *best > entry->d_name)) {
+      best = entry->d_name;
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
+  Descriptor folder(Retrying([&] { return open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) {
+    return errno == ENOENT || errno == ENOTDIR ? kDriveNotReady : OpenError(errno);
+  }
+
+  std::string host_name(name);
+  struct stat status;
+  if (fstatat(folder.get(), host_name.c_str(), &status, 0) != 0) {
+    if (errno != ENOENT) return OpenError(errno);
+    std::optional<std::string> found = FindIgnoringCase(folder.get(), host_name);
+    if (!found) return kFileNotFound;
+    host_name = *found;
+    if (fstatat(folder.get(), host_name.c_str(), &status, 0) != 0) return OpenError(errno);
+  }
+  // Only regular files are data: a FIFO, a device or the terminal could block
+  // the program or read the reader's keys.
+  if (!S_ISREG(status.st_mode)) return kAccessDenied;
+
+  Descriptor fd(Retrying([&] {
+    return openat(folder.get(), host_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }));
+  if (fd.get() < 0) return OpenError(errno);
+  // The name may have been swapped for something else between the two looks.
+  if (fstat(fd.get(), &status) != 0) return kGeneralFailure;
+  if (!S_ISREG(status.st_mode)) return kAccessDenied;
+  int flags = fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  *file = std::make_unique<HostFile>(std::move(fd));
+  return 0;
+}
+
+}  // namespace letter

@@ -1,0 +1,24 @@
+// Drive A as a folder of the host, found again by its path at every open.
+#pragma once
+
+#include <string>
+
+#include "console/drive.hpp"
+
+namespace letter {
+
+class HostDrive : public Drive {
+ public:
+  // `folder` is looked up anew at each open, so a folder that has gone away
+  // reads as a drive with no diskette.
+  explicit HostDrive(std::string folder) : folder_(std::move(folder)) {}
+
+  // An exact match first, then the first name in the folder that matches
+  // without regard to case: files copied off a floppy are usually upper case.
+  int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace letter

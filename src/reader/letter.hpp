@@ -1,0 +1,49 @@
+// The letter itself: its state, its screens and the main loop that joins them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/data_file.hpp"
+#include "reader/menu.hpp"
+
+namespace letter {
+
+// The state every screen of the letter shares, under the names the screens
+// use for it. One value serves every menu of its kind, so whatever one section
+// leaves behind is still there when the next begins.
+struct Globals {
+  int16_t MainChoice = 0;
+  int16_t MenuChoice = 0;
+  int16_t ItemChoice = 0;
+  int16_t PauseLine = 0;
+  int16_t FooterLines = 0;
+  uint8_t Ch = 0;
+};
+
+// One run of the letter. A new object starts from the start values, so a test
+// can run the whole program as often as it likes.
+class Letter {
+ public:
+  Letter(Console& console, Drive& drive) : console_(console), data_file_(drive) {}
+
+  // Start to end: the introduction, then the main menu until 99. Every other
+  // end is thrown (see console/stops.hpp).
+  void Run();
+
+  const Globals& globals() const { return globals_; }
+  bool DataFileIsOpen() const { return data_file_.IsOpen(); }
+
+ private:
+  void ShowMenu(const MenuTable& table);
+
+  void OpenDataFile(std::string_view name, Place at = Place::Here()) { data_file_.Open(name, at); }
+  void CloseDataFile(Place at = Place::Here()) { data_file_.Close(at); }
+
+  Console& console_;
+  Globals globals_;
+  DosTextFile data_file_;  // the one data file, DataFile
+};
+
+}  // namespace letter

@@ -1,0 +1,18 @@
+// One whole run of the letter, and how it ended.
+#pragma once
+
+#include "console/console.hpp"
+#include "console/drive.hpp"
+
+namespace letter {
+
+struct Ending {
+  int exit_code = 0;
+  int signal = 0;  // non-zero: end as this signal would, once the screen is put back
+};
+
+// Runs the letter to its end. A run-time error leaves its report at the
+// cursor; Ctrl-Break leaves "^C". Nothing else is written on the way out.
+Ending RunProgram(Console& console, Drive& drive);
+
+}  // namespace letter

@@ -1,0 +1,33 @@
+#include "terminal/terminal_modes.hpp"
+
+#include <unistd.h>
+
+namespace letter {
+
+TerminalModes::TerminalModes(int fd) : fd_(fd) {
+  if (tcgetattr(fd_, &original_) != 0) return;
+  saved_ = true;
+  raw_ = original_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  raw_.c_lflag |= ISIG;
+  raw_.c_cc[VINTR] = 3;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw_.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  Reapply();
+}
+
+void TerminalModes::Reapply() {
+  if (!saved_) return;
+  active_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+}
+
+void TerminalModes::Restore() {
+  if (!saved_ || !active_) return;
+  tcsetattr(fd_, TCSADRAIN, &original_);
+  active_ = false;
+}
+
+}  // namespace letter

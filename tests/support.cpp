@@ -1,0 +1,50 @@
+#include "support.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace letter::testing {
+namespace {
+
+class MemoryFile : public DriveFile {
+ public:
+  MemoryFile(const MemoryDrive::Entry& entry, std::shared_ptr<int> open_files)
+      : entry_(entry), open_files_(std::move(open_files)) {
+    ++*open_files_;
+  }
+  ~MemoryFile() override { --*open_files_; }
+
+  int Read(uint8_t* buffer, size_t size, size_t* count) override {
+    size_t end = entry_.content.size();
+    if (entry_.read_error != 0) {
+      if (position_ >= entry_.fail_after) {
+        *count = 0;
+        return entry_.read_error;
+      }
+      end = std::min(end, entry_.fail_after);
+    }
+    *count = std::min(size, end - position_);
+    std::memcpy(buffer, entry_.content.data() + position_, *count);
+    position_ += *count;
+    return 0;
+  }
+
+ private:
+  MemoryDrive::Entry entry_;
+  std::shared_ptr<int> open_files_;
+  size_t position_ = 0;
+};
+
+}  // namespace
+
+int MemoryDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
+  opened_.emplace_back(name);
+  if (drive_error_ != 0) return drive_error_;
+  auto found = files_.find(name);
+  if (found == files_.end()) return kFileNotFound;
+  if (found->second.open_error != 0) return found->second.open_error;
+  *file = std::make_unique<MemoryFile>(found->second, open_files_);
+  return 0;
+}
+
+}  // namespace letter::testing
