@@ -14,7 +14,7 @@ using testing::RecordingDisplay;
 using testing::ScriptedKeyboard;
 
 // Keys that take the letter through its introduction to the main menu.
-const std::string kIntroduction = "";
+const std::string kIntroduction = "\r\r\r";
 
 struct Outcome {
   Ending ending;
@@ -75,7 +75,7 @@ TEST(MainMenu, IsDrawnCellByCellAndNinetyNineEnds) {
 }
 
 TEST(MainMenu, AnyOtherNumberDrawsItAgainOnAClearedScreen) {
-  for (const char* typed : {"0\r", "5\r", "-1\r", "100\r", "1\r", "4\r", "\r\r7\r", "99 \r1\r"}) {
+  for (const char* typed : {"0\r", "5\r", "-1\r", "100\r", "32767\r", "\r\r7\r"}) {
     Outcome run = RunLetter(std::string(typed) + "99\r");
     EXPECT_EQ(run.ending.exit_code, 0) << typed;
     ExpectMainMenu(run.screen);

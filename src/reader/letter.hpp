@@ -37,6 +37,25 @@ class Letter {
 
  private:
   void ShowMenu(const MenuTable& table);
+  void ShowIntroduction();
+
+  // The open data file to the screen: whole, or in pages of 23 lines with a
+  // wait after each.
+  void ShowPlain();
+  void ShowPaged();
+  // The blinking footer that waits for Enter and clears the screen.
+  void PressEnter();
+  void CopyLine();
+
+  // The four categories of the main menu.
+  void RunWistlore();
+  void RunDeepThoughts();
+  void RunPoetry();
+  void RunQuotes();
+  // An item list of its own screen: one number, one item, then back.
+  void RunList(const MenuTable& list);
+  void ShowItem(const MenuRow& row);
+  void Finish(Afterwards afterwards);
 
   void OpenDataFile(std::string_view name, Place at = Place::Here()) { data_file_.Open(name, at); }
   void CloseDataFile(Place at = Place::Here()) { data_file_.Close(at); }

@@ -11,8 +11,18 @@ namespace letter {
 
 struct Globals;
 
+struct MenuTable;
+
 // How a chosen row's file is put on the screen.
 enum class Viewer : uint8_t { kNone, kPlain, kPaged };
+
+// What follows a chosen row (or a number that names none) before the next menu.
+enum class Afterwards : uint8_t {
+  kNothing,
+  kFooter,         // the blinking footer, five lines down
+  kWaitAndClear,   // one Enter, then a cleared screen
+  kClear,          // a cleared screen at once
+};
 
 // One choice on a menu screen, and what choosing it opens.
 struct MenuRow {
@@ -24,6 +34,8 @@ struct MenuRow {
   Color title_color = White;
   std::string_view data_file = {};
   Viewer viewer = Viewer::kNone;
+  Afterwards afterwards = Afterwards::kNothing;
+  const MenuTable* list = nullptr;  // the item list this row leads to
 };
 
 struct MenuTable {
@@ -33,6 +45,8 @@ struct MenuTable {
   std::span<const MenuRow> rows;
   std::string_view note;  // empty when the menu has none
   int16_t Globals::*answer;
+  // What a number that names no row leads to.
+  Afterwards otherwise = Afterwards::kNothing;
 
   // The row for `choice`, or null when the number names no row.
   const MenuRow* Find(int16_t choice) const {
@@ -44,5 +58,9 @@ struct MenuTable {
 };
 
 extern const MenuTable kMainMenu;
+extern const MenuTable kWistloreMenu;
+extern const MenuTable kDeepThoughtsMenu;
+extern const MenuTable kPoetryMenu;
+extern const MenuTable kQuotesMenu;
 
 }  // namespace letter
