@@ -43,16 +43,21 @@ class ScriptedKeyboard : public Keyboard {
   int reads_ = 0;
 };
 
-// Counts how often the console showed the screen before waiting for a key.
+// Counts how often the console showed the screen before waiting for a key,
+// and keeps the screen as it stood at the last such wait.
 class RecordingDisplay : public Display {
  public:
-  void Show(const Screen&, bool waiting) override {
-    if (waiting) ++waits_;
+  void Show(const Screen& screen, bool waiting) override {
+    if (!waiting) return;
+    ++waits_;
+    last_wait_ = screen;
   }
   int waits() const { return waits_; }
+  const Screen& last_wait() const { return last_wait_; }
 
  private:
   int waits_ = 0;
+  Screen last_wait_;
 };
 
 // Drive A in memory. Files can be made to fail at open or after some bytes.

@@ -32,10 +32,11 @@ class Letter {
   // end is thrown (see console/stops.hpp).
   void Run();
 
-  const Globals& globals() const { return globals_; }
+  Globals& globals() { return globals_; }
   bool DataFileIsOpen() const { return data_file_.IsOpen(); }
+  void OpenDataFile(std::string_view name, Place at = Place::Here()) { data_file_.Open(name, at); }
+  void CloseDataFile(Place at = Place::Here()) { data_file_.Close(at); }
 
- private:
   void ShowMenu(const MenuTable& table);
   void ShowIntroduction();
 
@@ -45,6 +46,8 @@ class Letter {
   void ShowPaged();
   // The blinking footer that waits for Enter and clears the screen.
   void PressEnter();
+
+ private:
   void CopyLine();
 
   // The four categories of the main menu.
@@ -56,9 +59,6 @@ class Letter {
   void RunList(const MenuTable& list);
   void ShowItem(const MenuRow& row);
   void Finish(Afterwards afterwards);
-
-  void OpenDataFile(std::string_view name, Place at = Place::Here()) { data_file_.Open(name, at); }
-  void CloseDataFile(Place at = Place::Here()) { data_file_.Close(at); }
 
   Console& console_;
   Globals globals_;
