@@ -8,11 +8,11 @@ namespace {
 
 class MemoryFile : public DriveFile {
  public:
-  MemoryFile(const MemoryDrive::Entry& entry, std::shared_ptr<int> open_files)
+  MemoryFile(const MemoryDrive::Entry& entry, std::shared_ptr<MemoryDrive::Count> open_files)
       : entry_(entry), open_files_(std::move(open_files)) {
-    ++*open_files_;
+    open_files_->most = std::max(open_files_->most, ++open_files_->now);
   }
-  ~MemoryFile() override { --*open_files_; }
+  ~MemoryFile() override { --open_files_->now; }
 
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
     size_t end = entry_.content.size();
@@ -31,7 +31,7 @@ class MemoryFile : public DriveFile {
 
  private:
   MemoryDrive::Entry entry_;
-  std::shared_ptr<int> open_files_;
+  std::shared_ptr<MemoryDrive::Count> open_files_;
   size_t position_ = 0;
 };
 

@@ -63,6 +63,12 @@ class RecordingDisplay : public Display {
 // Drive A in memory. Files can be made to fail at open or after some bytes.
 class MemoryDrive : public Drive {
  public:
+  // Files open now, and the most that were open at once.
+  struct Count {
+    int now = 0;
+    int most = 0;
+  };
+
   struct Entry {
     std::string content;
     int open_error = 0;
@@ -80,12 +86,13 @@ class MemoryDrive : public Drive {
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
 
   const std::vector<std::string>& opened() const { return opened_; }
-  int open_files() const { return *open_files_; }
+  int open_files() const { return open_files_->now; }
+  int most_open() const { return open_files_->most; }
 
  private:
   std::map<std::string, Entry, std::less<>> files_;
   std::vector<std::string> opened_;
-  std::shared_ptr<int> open_files_ = std::make_shared<int>(0);
+  std::shared_ptr<Count> open_files_ = std::make_shared<Count>();
   int drive_error_ = 0;
 };
 

@@ -8,6 +8,10 @@ namespace letter {
 
 Ending RunProgram(Console& console, Drive& drive) {
   Letter letter(console, drive);
+  return RunProgram(console, letter);
+}
+
+Ending RunProgram(Console& console, Letter& letter) {
   try {
     letter.Run();
     return {0, 0};

@@ -15,4 +15,8 @@ struct Ending {
 // cursor; Ctrl-Break leaves "^C". Nothing else is written on the way out.
 Ending RunProgram(Console& console, Drive& drive);
 
+class Letter;
+// The same for a letter made by the caller, who can look at it afterwards.
+Ending RunProgram(Console& console, Letter& letter);
+
 }  // namespace letter
