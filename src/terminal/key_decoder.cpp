@@ -91,13 +91,19 @@ void KeyDecoder::Ground(uint8_t byte) {
   } else if (!utf8_) {
     Character(byte);  // one byte, one character of the locale's 8-bit set
   } else if (byte >= 0xC2 && byte <= 0xDF) {
-    state_ = State::kUtf8, utf8_needed_ = 1, code_point_ = byte & 0x1F;
+    BeginUtf8(1, byte & 0x1F);
   } else if (byte >= 0xE0 && byte <= 0xEF) {
-    state_ = State::kUtf8, utf8_needed_ = 2, code_point_ = byte & 0x0F;
+    BeginUtf8(2, byte & 0x0F);
   } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state_ = State::kUtf8, utf8_needed_ = 3, code_point_ = byte & 0x07;
+    BeginUtf8(3, byte & 0x07);
   }
   // Any other byte is not UTF-8 and stands for no key.
+}
+
+void KeyDecoder::BeginUtf8(int continuation_bytes, char32_t lead_bits) {
+  state_ = State::kUtf8;
+  utf8_needed_ = continuation_bytes;
+  code_point_ = lead_bits;
 }
 
 void KeyDecoder::Character(char32_t code_point) {

@@ -31,6 +31,7 @@ class KeyDecoder {
   enum class State { kGround, kEscape, kCsi, kSs3, kString, kStringEscape, kUtf8 };
 
   void Ground(uint8_t byte);
+  void BeginUtf8(int continuation_bytes, char32_t lead_bits);
   void Character(char32_t code_point);
 
   bool utf8_;
