@@ -3,11 +3,15 @@ BUILD := build
 SANITIZE_BUILD := build/sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build sanitize run test clean
+.PHONY: all setup build sanitize run test clean
 
 all: build
 
-build:
+# What a fresh machine lacks, from Debian's packages.
+setup:
+	@tools/setup
+
+build: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)
 
