@@ -55,7 +55,8 @@ class Letter {
   void RunDeepThoughts();
   void RunPoetry();
   void RunQuotes();
-  // An item list of its own screen: one number, one item, then back.
+  // A menu of items: one number, at most one item and what follows it, then
+  // back to the menu that led here.
   void RunList(const MenuTable& list);
   void ShowItem(const MenuRow& row);
   void Finish(Afterwards afterwards);

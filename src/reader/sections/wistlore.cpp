@@ -33,13 +33,8 @@ const MenuTable kWistloreMenu = {
     .otherwise = Afterwards::kNothing,
 };
 
-// One number per visit: a story and its footer, or straight back.
-void Letter::RunWistlore() {
-  ShowMenu(kWistloreMenu);
-  console_.ClearScreen();
-  const MenuRow* row = kWistloreMenu.Find(globals_.MenuChoice);
-  if (row != nullptr) ShowItem(*row);
-  Finish(row != nullptr ? row->afterwards : kWistloreMenu.otherwise);
-}
+// One number per visit, like an item list: a story and its footer, or
+// straight back to the main menu.
+void Letter::RunWistlore() { RunList(kWistloreMenu); }
 
 }  // namespace letter
