@@ -1,0 +1,132 @@
+// The sample drive A: the files the letter's menus name, as a DOS floppy
+// would hold them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every name the menus open, in the order of the menus.
+const std::vector<std::string> kNames = {
+    // Wistlore
+    "newspapr.dat", "pimmodar.dat", "hideseek.dat", "bikes.dat", "babysit.dat", "armwrest.dat",
+    "brownie.dat", "hairspry.dat", "rockclim.dat", "lovenote.dat", "earpain.dat", "pool.dat",
+    // Deep Thoughts and Insights
+    "dt1.dat", "dt2.dat", "dt3.dat", "dt4.dat", "dt5.dat", "dt6.dat", "dt7.dat", "dt8.dat",
+    "dt9.dat", "dt10.dat", "dt11.dat", "dt12.dat", "dt13.dat", "dt14.dat", "dt15.dat",
+    "dt16.dat", "dt17.dat", "dt18.dat", "in1.dat", "in2.dat", "in3.dat", "in4.dat", "in5.dat",
+    "in6.dat", "in7.dat",
+    // Love poems
+    "intro.dat", "just.dat", "howcani.dat", "dreams.dat", "teardrop.dat", "honor.dat",
+    "towhom.dat", "flawless.dat", "you.dat", "heart.dat", "ithought.dat", "forbfrut.dat",
+    "crazy.dat", "forblove.dat", "wind.dat", "manmoon.dat", "songloss.dat", "drowned.dat",
+    "tears.dat",
+    // Other poems
+    "why.dat", "callwild.dat", "sheep.dat", "realyou.dat", "getorlem.dat", "praywarr.dat",
+    "myhero.dat", "momsday.dat", "treefort.dat", "babyday.dat", "death.dat",
+    // Quotes
+    "ac.dat", "df.dat", "gi.dat", "km.dat", "np.dat", "qs.dat", "tv.dat", "wy.dat",
+};
+
+constexpr char kCtrlZ = 26;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The files on the disk, by their lower-case name.
+std::map<std::string, fs::path> DiskFiles() {
+  std::map<std::string, fs::path> found;
+  for (const auto& entry : fs::directory_iterator(LETTER_DISK_DIR)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(entry.is_regular_file()) << name;
+    const auto [it, fresh] = found.emplace(Lower(name), entry.path());
+    EXPECT_TRUE(fresh) << name << " and " << it->second.filename().string()
+                       << " are one name to DOS";
+  }
+  return found;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of a file as the letter reads them: up to a Ctrl-Z, split at CR LF.
+std::vector<std::string> Lines(std::string bytes) {
+  bytes = bytes.substr(0, bytes.find(kCtrlZ));
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(SampleDisk, HoldsExactlyTheFilesTheMenusName) {
+  const auto found = DiskFiles();
+  const std::set<std::string> wanted(kNames.begin(), kNames.end());
+  ASSERT_EQ(wanted.size(), 75u);
+  for (const auto& name : wanted) EXPECT_TRUE(found.contains(name)) << name << " is missing";
+  for (const auto& [name, path] : found) {
+    EXPECT_TRUE(wanted.contains(name)) << path.filename().string() << " is named by no menu";
+  }
+}
+
+TEST(SampleDisk, FilesAreDosTextThatFitsTheScreenWidth) {
+  for (const auto& [name, path] : DiskFiles()) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string bytes = Contents(path);
+    const size_t ctrl_z = bytes.find(kCtrlZ);
+    if (ctrl_z != std::string::npos) {
+      EXPECT_EQ(ctrl_z + 1, bytes.size()) << "bytes after the Ctrl-Z";
+    }
+    const std::string text = bytes.substr(0, ctrl_z);
+    ASSERT_GE(text.size(), 2u) << "no text";
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line has no line end";
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c == '\r') {
+        EXPECT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "CR without LF at byte " << i;
+      } else if (c == '\n') {
+        EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "LF without CR at byte " << i;
+      } else {
+        // A tab or any other control byte would move the cursor on the screen.
+        EXPECT_TRUE(c >= 32 && c != 127) << "control byte " << int{c} << " at byte " << i;
+      }
+    }
+    const auto lines = Lines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // A line of 80 reaches the last column and leaves an empty row below it.
+      EXPECT_LT(lines[i].size(), 80u) << "line " << i + 1;
+    }
+  }
+}
+
+TEST(SampleDisk, PoemsShownWholeFitOnOneScreen) {
+  const auto found = DiskFiles();
+  for (const char* name : {"intro.dat", "why.dat"}) {
+    ASSERT_TRUE(found.contains(name)) << name;
+    // Shown without a page stop: the 25th row is where the reader presses Enter.
+    EXPECT_LE(Lines(Contents(found.at(name))).size(), 24u) << name;
+  }
+}
+
+}  // namespace
