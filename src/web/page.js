@@ -219,8 +219,14 @@
     keysField.value = '';
   });
 
-  screen.addEventListener('pointerup', (event) => {
-    if (event.pointerType === 'touch' && running) keysField.focus();
+  // On the click, not the touch itself: the browser's own focus on the screen
+  // comes in between, and a phone opens its keyboard only within the gesture.
+  let touched = false;
+  screen.addEventListener('pointerdown', (event) => {
+    touched = event.pointerType === 'touch' || event.pointerType === 'pen';
+  });
+  screen.addEventListener('click', () => {
+    if (touched && running) keysField.focus();
   });
 
   // ---- Runs ---------------------------------------------------------------

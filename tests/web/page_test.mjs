@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -328,5 +329,33 @@ describe('the page itself', () => {
       sizes.push(box.width / box.height);
     }
     for (const ratio of sizes) assert.ok(Math.abs(ratio - sizes[0]) / sizes[0] < 0.03, `proportions kept: ${sizes}`);
+  });
+
+  test('served over HTTP, on a phone: a touch brings up the keyboard, whose input reaches the letter', async () => {
+    const server = http.createServer((request, response) => {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      fs.createReadStream(pagePath).pipe(response);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const context = await browser.newContext({ hasTouch: true, isMobile: true, viewport: { width: 412, height: 800 } });
+    try {
+      const phone = await context.newPage();
+      await phone.goto(`http://127.0.0.1:${server.address().port}/letter.html`);
+      await phone.waitForFunction(() => document.body.dataset.state === 'waiting');
+      await phone.tap('#screen');
+      assert.equal(await phone.evaluate(() => document.activeElement.id), 'keys');
+      // A touch keyboard sends text as input, not as key presses.
+      await phone.keyboard.insertText('hi');
+      await phone.keyboard.press('Enter');
+      await phone.waitForFunction(() => document.body.dataset.state === 'waiting' &&
+        document.getElementById('screen').textContent.split('\n')[0].trim() !== '');
+      const box = await phone.locator('#screen').boundingBox();
+      assert.ok(box.width <= 412, 'the screen fits the phone');
+      const secondScreen = (await phone.locator('#screen').textContent()).split('\n');
+      assert.equal(secondScreen[23].trim(), '---- Press Enter ----', 'the Enter moved on to the second screen');
+    } finally {
+      await context.close();
+      server.close();
+    }
   });
 });
