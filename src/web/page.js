@@ -207,7 +207,12 @@
     typeText(event.clipboardData.getData('text/plain'));
   });
 
-  // Touch keyboards send most keys as input, not as key presses.
+  // Touch keyboards send most keys as input, not as key presses. The field
+  // keeps one blank, since some of them send no Backspace in an empty field.
+  const resetKeysField = () => {
+    keysField.value = ' ';
+    keysField.setSelectionRange(1, 1);
+  };
   keysField.addEventListener('input', (event) => {
     if (event.inputType === 'deleteContentBackward') {
       pushKey(8);
@@ -216,8 +221,9 @@
     } else if (typeof event.data === 'string') {
       typeText(event.data);
     }
-    keysField.value = '';
+    resetKeysField();
   });
+  keysField.addEventListener('focus', resetKeysField);
 
   // On the click, not the touch itself: the browser's own focus on the screen
   // comes in between, and a phone opens its keyboard only within the gesture.

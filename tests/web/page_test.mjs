@@ -164,6 +164,8 @@ before(async () => {
   readerDisk = makeReaderDisk();
   browser = await chromium.launch({ executablePath: chromiumPath });
   page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  // Every wait here is for a screen that comes at once or never.
+  page.setDefaultTimeout(10000);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   await page.goto(pathToFileURL(pagePath).href);
@@ -176,7 +178,7 @@ after(async () => {
   if (readerDisk) fs.rmSync(readerDisk, { recursive: true, force: true });
 });
 
-describe('the letter on its own disk', () => {
+describe('the letter on its own disk', { timeout: 60000 }, () => {
   test('the introduction leads to the main menu, in the PC colours', async () => {
     const intro = await rows();
     assert.equal(intro[21], '---- Press Enter ----', 'the first footer stands on row 22');
@@ -212,9 +214,11 @@ describe('the letter on its own disk', () => {
 
   test('the keys of the line input reach the letter, not the browser', async () => {
     // Ctrl-A erases the line (not "select all"), and so does Esc; Backspace
-    // takes back one character.
-    await sameAsTerminal(INTRO + '5\x01' + '8\x7f' + 'x\x1b' + '99' + CR, embeddedDisk,
-                         INTRO + '5\x01' + '8\x7f' + 'x\x01' + '99' + CR);
+    // and Ctrl-S (not "save") take back one character; Ctrl-D (not "bookmark")
+    // and Ctrl-F (not "find") bring back what stood beyond the cursor.
+    const keys = (esc) => INTRO + '5\x01' + '8\x7f' + 'x' + esc + '99\x01\x04\x06' + '\x13' + '9' + CR;
+    await sameAsTerminal(keys('\x1b'), embeddedDisk, keys('\x01'));
+    assert.equal((await rows())[10], 'What is your choice? 99');
     assert.match((await state()).status, /ended: 99/);
   });
 
@@ -254,7 +258,7 @@ describe('the letter on its own disk', () => {
   });
 });
 
-describe("the reader's own disk", () => {
+describe("the reader's own disk", { timeout: 60000 }, () => {
   before(async () => {
     await page.setInputFiles('#pick-files', Object.keys(readerFiles).map((name) => path.join(readerDisk, name)));
     await page.waitForFunction(() => document.getElementById('drive').textContent.includes('3 files'));
@@ -307,7 +311,7 @@ describe("the reader's own disk", () => {
   });
 });
 
-describe('the page itself', () => {
+describe('the page itself', { timeout: 60000 }, () => {
   test('blink honours the reader\'s reduced-motion setting', async () => {
     await page.click('#own-disk');
     await idle();
