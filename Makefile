@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build/sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build sanitize run test clean
+.PHONY: all setup build sanitize run test clean web
 
 all: build
 
@@ -23,10 +23,45 @@ sanitize:
 run: build
 	@cd disk && ../$(BUILD)/letter
 
-# Every test, once as built and once under the sanitizers.
+# Every test, once as built and once under the sanitizers; with emscripten at
+# hand the page is built too, for the browser test.
 test: build sanitize
+	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web; fi
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 
 clean:
 	rm -rf $(BUILD)
+
+# The letter as one web page, build/web/letter.html: the same console and
+# reader code, compiled by emscripten with the page's front end in src/web/.
+# The page holds its script, the program and the sample disk, so it is one
+# file that opens from disk or from a server alike.
+WEB := $(BUILD)/web
+WEB_SOURCES := $(wildcard src/console/*.cpp src/reader/*.cpp src/reader/sections/*.cpp src/web/*.cpp)
+WEB_OBJECTS := $(WEB_SOURCES:%.cpp=$(WEB)/obj/%.o)
+# Drive A of the page is the sample disk; without one the page still builds,
+# with an empty drive A, and the reader can bring their own.
+WEB_DISK := $(if $(wildcard disk/*),--embed-file disk@/a)
+EMXX := NODE_PATH=/usr/share/nodejs em++
+WEB_CXXFLAGS := -std=c++20 -O2 -fexceptions -Isrc -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Werror
+# The reads wait for the page's next key through Asyncify. They are reached
+# through the Keyboard interface, so every indirect call may wait, and a
+# paged view waits deep in the stack.
+WEB_LDFLAGS := -O2 -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 \
+  -sSINGLE_FILE=1 -sMINIFY_HTML=0 -sENVIRONMENT=web \
+  -sEXPORTED_FUNCTIONS=_main,_letter_run -sEXPORTED_RUNTIME_METHODS=ccall,FS \
+  --shell-file src/web/page.html --pre-js src/web/page.js
+
+web: $(WEB)/letter.html
+
+$(WEB)/letter.html: $(WEB_OBJECTS) src/web/page.html src/web/page.js $(wildcard disk/*)
+	@echo "Linking $@"
+	@$(EMXX) $(WEB_LDFLAGS) $(WEB_DISK) $(WEB_OBJECTS) -o $@
+
+$(WEB)/obj/%.o: %.cpp
+	@mkdir -p $(@D)
+	@echo "Compiling $< for the page"
+	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(WEB_OBJECTS:.o=.d)

@@ -1,0 +1,49 @@
+#include "web/page_io.hpp"
+
+#include <emscripten/emscripten.h>
+
+#include "console/cp437.hpp"
+
+// The page's half of these lives in page.js, on the module object.
+EM_ASYNC_JS(int, WaitForPageKey, (), { return await Module.letterNextKey(); });
+EM_JS(void, DrawOnPage, (const uint32_t* cells, int cursor_row, int cursor_column, int bells), {
+  Module.letterDraw(HEAPU32.subarray(cells >> 2, (cells >> 2) + 2000), cursor_row, cursor_column, bells);
+});
+
+namespace letter {
+
+Key KeyFromPage(int page_key) {
+  if (page_key == kPageExtendedKey) return kKeyExtended;
+  // Ctrl-C as the terminal reads byte 3: Ctrl-Break.
+  if (page_key == 3) return kKeyBreak;
+  if (page_key >= 0 && page_key < 0x7F) return page_key;
+  if (page_key < 0x80) return kKeyNone;
+  int byte = UnicodeToCp437(static_cast<char32_t>(page_key));
+  // Only what can stand in a line: the control glyphs are not typed as such.
+  return byte >= 128 ? byte : kKeyNone;
+}
+
+Key PageKeyboard::ReadKey() { return KeyFromPage(WaitForPageKey()); }
+
+void PageDisplay::Show(const Screen& screen, bool waiting) {
+  if (waiting) Draw(screen, true);
+}
+
+void PageDisplay::Finish(const Screen& screen) { Draw(screen, false); }
+
+void PageDisplay::Draw(const Screen& screen, bool cursor) {
+  static_assert(Screen::kRows * Screen::kColumns == 2000, "the page reads 2000 cells");
+  for (int row = 0; row < Screen::kRows; ++row) {
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      cells_[row * Screen::kColumns + column] =
+          (static_cast<uint32_t>(Cp437ToUnicode(cell.glyph)) << 8) | cell.attribute;
+    }
+  }
+  // The page sounds the bell when the count has grown since its last look.
+  int bells = static_cast<int>(screen.Bells() - bells_);
+  bells_ = screen.Bells();
+  DrawOnPage(cells_, cursor ? screen.CursorRow() : -1, screen.CursorColumn(), bells);
+}
+
+}  // namespace letter

@@ -1,0 +1,44 @@
+// The page's side of the console: keys from the page's key queue, the screen
+// into the page's #screen element.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.hpp"
+
+namespace letter {
+
+// What the page queues for one key press: a typed character as its Unicode
+// code point, a control key as its control code (Enter 13, Backspace 8, Esc 27,
+// Ctrl and a letter 1 to 26, Ctrl-C 3), or kPageExtendedKey.
+inline constexpr int kPageExtendedKey = -1;
+
+// The console's key for what the page queued, or kKeyNone when the character
+// has no glyph in code page 437 or could not stand in a line.
+Key KeyFromPage(int page_key);
+
+// Waits, through Asyncify, for the page's next key: the program's blocking
+// reads stay plain blocking C++.
+class PageKeyboard : public Keyboard {
+ public:
+  Key ReadKey() override;
+};
+
+class PageDisplay : public Display {
+ public:
+  // Only a wait is drawn: the page cannot paint while the program runs.
+  void Show(const Screen& screen, bool waiting) override;
+
+  // The final screen, without a cursor, once the program has ended.
+  void Finish(const Screen& screen);
+
+ private:
+  void Draw(const Screen& screen, bool cursor);
+
+  // Each cell as its glyph's code point shifted past its attribute byte, the
+  // form in which the page reads the screen out of the module's memory.
+  uint32_t cells_[Screen::kRows * Screen::kColumns] = {};
+  uint64_t bells_ = 0;
+};
+
+}  // namespace letter
