@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,6 @@ using testing::MemoryDrive;
 
 // The introduction's three footers.
 const std::string kIntroduction = "\r\r\r";
-const std::regex kReport("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.");
 
 // Keys from a script, with things done to the world when a given number of
 // keys has been read. Ctrl-Break when the script runs out.
@@ -84,12 +82,21 @@ Outcome RunLetter(const std::string& typed, Drive& drive) {
   return RunLetter(keys, drive);
 }
 
-// The error number of the report on `row` (from 0), or -1 if none stands there.
+// The error number of the report that ends `row` (from 0), "Runtime error
+// NNN at SSSS:OOOO.", or -1 if none stands there.
 int ReportOn(const Screen& screen, int row) {
-  std::smatch match;
-  std::string text = RowText(screen, row);
-  if (!std::regex_search(text, match, kReport)) return -1;
-  return std::stoi(match[1]);
+  const std::string text = RowText(screen, row);
+  const size_t at = text.find("Runtime error ");
+  if (at == std::string::npos || text.size() - at != 31) return -1;
+  const std::string report = text.substr(at);
+  auto all = [&](size_t from, size_t count, const char* digits) {
+    return report.substr(from, count).find_first_not_of(digits) == std::string::npos;
+  };
+  if (!all(14, 3, "0123456789") || report.substr(17, 4) != " at " || !all(21, 4, "0123456789ABCDEF") ||
+      report[25] != ':' || !all(26, 4, "0123456789ABCDEF") || report[30] != '.') {
+    return -1;
+  }
+  return std::stoi(report.substr(14, 3));
 }
 
 // A screen with nothing but `row` (from 0) written on it.

@@ -11,6 +11,9 @@
 namespace letter {
 namespace {
 
+// Each look-up loads a terminal description that nobody else frees.
+void ForgetTerminal();
+
 // Terminals whose terminfo entries ask for delays: what reaches the terminal
 // must be the sequences alone, or "$<5>" appears on the screen.
 TEST(TerminalCodes, CarryNoTerminfoDelays) {
@@ -25,6 +28,7 @@ TEST(TerminalCodes, CarryNoTerminfoDelays) {
     for (int colour = 0; colour < 16; ++colour) all += codes.Foreground(colour) + codes.Background(colour);
     EXPECT_EQ(all.find("$<"), std::string::npos) << term << ": " << all;
     EXPECT_NE(codes.MoveTo(24, 79), "") << term;
+    ForgetTerminal();
   }
   close(fd);
   if (saved != nullptr) {
@@ -34,5 +38,17 @@ TEST(TerminalCodes, CarryNoTerminfoDelays) {
   }
 }
 
+}  // namespace
+}  // namespace letter
+
+// Last: terminfo's header defines a macro for every capability name.
+#include <curses.h>
+#include <term.h>
+
+namespace letter {
+namespace {
+void ForgetTerminal() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
 }  // namespace
 }  // namespace letter

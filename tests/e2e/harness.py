@@ -100,8 +100,13 @@ time.sleep(600)
 class Pane:
     """One program run in a pane of a tmux server of its own."""
 
+    started = 0
+
     def __init__(self, name, letter, disk, columns=80, rows=25, term=None):
-        self.socket = "letter-e2e-%s-%d" % (name, os.getpid())
+        # A new server each time: one that is still going away must not be
+        # met by the next.
+        Pane.started += 1
+        self.socket = "letter-e2e-%s-%d-%d" % (name, os.getpid(), Pane.started)
         self.work = tempfile.mkdtemp(prefix="letter-e2e-%s-" % name)
         runner = os.path.join(self.work, "runner.py")
         with open(runner, "w") as file:
