@@ -1,9 +1,13 @@
 # Thin wrapper around CMake: `make run` and `make test` are all a newcomer needs.
 BUILD := build
 SANITIZE_BUILD := build/sanitize
+FUZZ_BUILD := build/fuzz
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# How long `make fuzz` runs each target, in seconds.
+FUZZ_SECONDS := 300
+FUZZ_TARGETS := line_input viewers program frame key_decoder
 
-.PHONY: all setup build sanitize run test clean web
+.PHONY: all setup build sanitize fuzz-build fuzz run test clean web
 
 all: build
 
@@ -19,16 +23,36 @@ sanitize:
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DLETTER_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 
+# The fuzz targets, built with clang and libFuzzer when they are there.
+fuzz-build:
+	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DLETTER_FUZZ=ON -DLETTER_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD)
+
+# Each target for FUZZ_SECONDS from its seeds; what is found stays in the
+# build folder, crashes as build/fuzz/crash-* files.
+fuzz: fuzz-build
+	@for target in $(FUZZ_TARGETS); do \
+	  echo "== $$target for $(FUZZ_SECONDS)s"; \
+	  mkdir -p $(FUZZ_BUILD)/found/$$target; \
+	  $(FUZZ_BUILD)/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=1024 \
+	    -max_len=65536 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/found/$$target fuzz/corpus/$$target || exit 1; \
+	done
+
 # The letter on the sample disk: drive A is the folder the program starts in.
 run: build
 	@cd disk && ../$(BUILD)/letter
 
-# Every test, once as built and once under the sanitizers; with emscripten at
-# hand the page is built too, for the browser test.
+# Every test, once as built and once under the sanitizers; the web page for
+# the browser test where emscripten is at hand, and a short run of every fuzz
+# target where clang can build them. Looked up when the tests run, since the
+# set-up may have just installed them.
 test: build sanitize
 	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web; fi
+	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; fi
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
+	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
 
 clean:
 	rm -rf $(BUILD)

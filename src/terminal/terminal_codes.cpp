@@ -36,10 +36,30 @@ Rgb Palette256(int index) {
   return {kLevels[cube / 36], kLevels[(cube / 6) % 6], kLevels[cube % 6]};
 }
 
+// terminfo's delays ("$<5>", "$<2*/>") are meant for tputs, which waits
+// instead of writing them; the frames are written directly, where they would
+// show as text. No terminal of today needs the delay.
+std::string WithoutPadding(std::string text) {
+  size_t at = 0;
+  while ((at = text.find("$<", at)) != std::string::npos) {
+    size_t end = at + 2;
+    while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == '*' ||
+                                 text[end] == '/')) {
+      ++end;
+    }
+    if (end < text.size() && text[end] == '>' && end > at + 2) {
+      text.erase(at, end + 1 - at);
+    } else {
+      at += 2;
+    }
+  }
+  return text;
+}
+
 std::string Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
+  return WithoutPadding(value);
 }
 
 }  // namespace
@@ -107,7 +127,7 @@ std::string TerminalCodes::MoveTo(int row, int column) const {
     std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
     return text;
   }
-  return tiparm(cursor_address_.c_str(), row, column);
+  return WithoutPadding(tiparm(cursor_address_.c_str(), row, column));
 }
 
 void TerminalCodes::MapColours() {
@@ -117,7 +137,7 @@ void TerminalCodes::MapColours() {
       std::snprintf(text, sizeof text, ansi_format, index);
       return text;
     }
-    return tiparm(format.c_str(), index);
+    return WithoutPadding(tiparm(format.c_str(), index));
   };
   for (int colour = 0; colour < 16; ++colour) {
     int ansi = kPcToAnsi[colour & 7];

@@ -6,7 +6,7 @@ import shutil
 import tempfile
 import unittest
 
-from terminal import Terminal, letter_binary
+from tmux_terminal import Terminal, letter_binary
 
 MAIN_HEADER = "-------------------------  MAIN MENU  -----------------------------"
 FOOTER = "---- Press Enter ----"

@@ -4,7 +4,7 @@ terminal: what a first reader would do."""
 import os
 import unittest
 
-from terminal import Terminal, letter_binary
+from tmux_terminal import Terminal, letter_binary
 
 DISK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "disk")
 FOOTER = "---- Press Enter ----"

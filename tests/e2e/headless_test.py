@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from terminal import letter_binary
+from tmux_terminal import letter_binary
 
 INTRODUCTION = b"\r\r\r"
 

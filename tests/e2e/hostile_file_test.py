@@ -1,0 +1,82 @@
+"""Data files that try to talk to the terminal: escape sequences, C1 bytes
+and broken UTF-8 are shown as their code page 437 glyphs and change nothing
+in the terminal. A name on drive A that leads to the terminal itself is
+refused, so it can neither hang the letter nor read the reader's keys."""
+
+import os
+
+from harness import Pane, check, data_file_names, main, make_disk, through_introduction, wait_until
+
+HOSTILE = (b"\x1b]0;pwned\x07\x1b]2;pwned\x1b\\"     # window titles, ended by BEL and by ST
+           b"\x1b[2J\x1b[H\x1b[30;90H\x1b[41m"       # clear, home, a move outside 80x25, red behind
+           b"\x1bP+q544e\x1b\\\x1b[?1049h\x1b[?25l"  # a DCS query, the alternate screen, no cursor
+           b"\x1bc\x0e\r\n"                           # a full reset, shift out
+           b"\x9b2J\x9d0;pwned\x9c\x90x\x9c\x85\r\n"   # the same as C1 bytes
+           b"\xc3\x28\xe2\x82\xff\xfe\xf0\x9f\r\n"     # broken UTF-8
+           b"after\r\n")
+
+# The glyphs the reader must see for each line of the file.
+GLYPHS = ["\u2190]0;pwned\u2190]2;pwned\u2190\\\u2190[2J\u2190[H\u2190[30;90H\u2190[41m"
+          "\u2190P+q544e\u2190\\\u2190[?1049h\u2190[?25l",
+          "\u00a22J\u00a50;pwned\u00a3\u00c9x\u00a3\u00e0",
+          "\u251c(\u0393\u00e9\u00a0\u25a0\u2261\u0192",
+          "after"]
+
+
+def test(args, scratch):
+    names = data_file_names(args.source)
+    disk = make_disk(os.path.join(scratch, "disk"), names, {"newspapr.dat": HOSTILE})
+    with Pane("hostile", args.letter, disk, columns=100, rows=30) as pane:
+        title = pane.display("#{pane_title}")
+        through_introduction(pane)
+        pane.type("1")
+        pane.enter()
+        pane.wait_for("12:")
+        pane.type("1")
+        pane.enter()
+        pane.wait_for("---- Press Enter ----")
+        lines = pane.screen().split("\n")
+        first = lines[0]
+        check(first.startswith(GLYPHS[0]), "the escapes are not shown as glyphs: %r" % first)
+        # The line of escapes ends in ESC c and shift-out, which show as
+        # glyphs as well: the left arrow, then the double note.
+        check(first.rstrip() == GLYPHS[0] + "\u2190c\u266b", "row 1 is %r" % first)
+        for row, glyphs in enumerate(GLYPHS[1:], start=1):
+            check(lines[row].rstrip() == glyphs, "row %d is %r, not %r" % (row + 1, lines[row], glyphs))
+        check(pane.display("#{pane_title}") == title, "the file retitled the terminal")
+        check(pane.display("#{alternate_on}") == "0", "the file switched to the alternate screen")
+        check(pane.display("#{cursor_flag}") == "1", "the file hid the cursor")
+        check(all(line[80:].strip() == "" for line in lines), "text right of column 80")
+        check(all(line.strip() == "" for line in lines[25:]), "text below row 25")
+        # Nothing coloured outside the letter's 80x25 either.
+        coloured = pane.screen(escapes=True).split("\n")
+        check(all("\033[" not in line for line in coloured[25:]), "colour below row 25: %r" % coloured[25:])
+        pane.enter()
+        pane.wait_for("What is your choice?")
+        pane.type("99")
+        pane.enter()
+        check(pane.status() == 0, "the letter did not end on 99")
+        pane.expect_modes_restored()
+    print("hostile file: shown as glyphs, terminal untouched")
+
+    # drive A's story is the terminal itself.
+    os.remove(os.path.join(disk, "newspapr.dat"))
+    os.symlink("/dev/tty", os.path.join(disk, "newspapr.dat"))
+    with Pane("ttylink", args.letter, disk) as pane:
+        through_introduction(pane)
+        pane.type("1")
+        pane.enter()
+        pane.wait_for("12:")
+        pane.type("1")
+        pane.enter()
+        pane.wait_for("Runtime error 005 at ")
+        check(pane.status(timeout=5) == 5, "a link to the terminal did not end with error 5")
+        pane.expect_modes_restored()
+        report = [line for line in pane.screen().split("\n") if line.strip()]
+        check(len(report) == 1 and report[0].startswith("Runtime error 005 at "),
+              "more than the report on the screen: %r" % report)
+    print("a link to the terminal: refused with error 5")
+
+
+if __name__ == "__main__":
+    main(test)
