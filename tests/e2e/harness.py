@@ -1,5 +1,7 @@
-"""What the end-to-end tests share: fixture disks, a tmux server of their own
-for each test, and waiting for the screen with a deadline instead of sleeps."""
+"""What the end-to-end tests share: the letter in a tmux pane of its own,
+its screen read back with colours, fixture disks, waits with a deadline
+instead of sleeps, and a runner that turns a module of tests into CTest's
+exit codes."""
 
 import argparse
 import os
@@ -10,16 +12,49 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
+FOOTER = "---- Press Enter ----"
+PROMPT = "What is your choice?"
+MAIN_HEADER = "-------------------------  MAIN MENU  -----------------------------"
+
+# The 256-colour palette entries the letter uses for the sixteen PC colours.
+PC_TO_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+COLOUR_OF_256 = {index: pc for pc, index in enumerate(PC_TO_256)}
+NAMES = ["Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "LightGray", "DarkGray",
+         "LightBlue", "LightGreen", "LightCyan", "LightRed", "LightMagenta", "Yellow", "White"]
 
 
-def arguments():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--letter", required=True, help="the program under test")
-    parser.add_argument("--source", required=True, help="the source tree, for the data file names")
-    return parser.parse_args()
+def wait_until(predicate, what, timeout=10.0, interval=0.05):
+    """The first true value of `predicate`; an assertion fails at the deadline."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
 
+
+def process_state(pid):
+    """The state letter of /proc/<pid>/stat ("S", "T", "Z", ...), or None
+    once the process is gone."""
+    fields = stat_fields(pid)
+    return fields[0] if fields else None
+
+
+def stat_fields(pid):
+    """/proc/<pid>/stat after the command name, which may hold spaces."""
+    try:
+        with open("/proc/%d/stat" % pid) as file:
+            return file.read().rsplit(")", 1)[1].split()
+    except FileNotFoundError:
+        return None
+
+
+# --- fixture disks ---------------------------------------------------------
 
 def data_file_names(source):
     """The 75 names the sections open, as they are written there."""
@@ -43,31 +78,79 @@ def make_disk(folder, names, contents=None):
     return folder
 
 
-class Failure(Exception):
-    pass
+# --- the screen with its colours -------------------------------------------
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "blink")
+
+    def __init__(self, ch, fg, bg, blink):
+        self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+
+    def colour(self):
+        """The PC colour name of the foreground, or the raw value."""
+        pc = COLOUR_OF_256.get(self.fg)
+        return NAMES[pc] if pc is not None else self.fg
 
 
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
-def wait_until(predicate, what, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(interval)
+def parse_capture(text, columns=80):
+    """Rows of Cells from `tmux capture-pane -p -e -N` output: one stream of
+    SGR codes and text, so a colour set on one row holds on the next."""
+    fg, bg, blink = None, None, False
+    rows = []
+    for line in text.split("\n"):
+        row = []
+        pos = 0
+        while pos < len(line):
+            m = SGR.match(line, pos)
+            if m:
+                params = re.split("[;:]", m.group(1)) if m.group(1) else ["0"]
+                i = 0
+                while i < len(params):
+                    p = int(params[i] or 0)
+                    if p == 0:
+                        fg, bg, blink = None, None, False
+                    elif p == 5:
+                        blink = True
+                    elif p == 25:
+                        blink = False
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == "5":
+                        if p == 38:
+                            fg = int(params[i + 2])
+                        else:
+                            bg = int(params[i + 2])
+                        i += 2
+                    elif 30 <= p <= 37:
+                        fg = p - 30
+                    elif 90 <= p <= 97:
+                        fg = p - 90 + 8
+                    elif 40 <= p <= 47:
+                        bg = p - 40
+                    i += 1
+                pos = m.end()
+                continue
+            row.append(Cell(line[pos], fg, bg, blink))
+            pos += 1
+        while len(row) < columns:
+            row.append(Cell(" ", fg, bg, blink))
+        rows.append(row)
+    return rows
 
+
+# --- the letter in a tmux pane ---------------------------------------------
 
 # What runs in the pane around the program, as a job-control shell would run
 # it: the terminal's modes before and after, the program in a process group
 # of its own that holds the terminal (so that a stop from outside can stop
-# it), its pid, and its exit status in the shell's form once it has ended.
-# The pane stays open afterwards so that its last screen can be looked at.
+# it, and Ctrl-C reaches only the program), its pid, and its exit status in
+# the shell's form once it has ended. The pane stays open afterwards so that
+# its last screen can be looked at.
 RUNNER = r"""
 import os, signal, subprocess, sys, time
 disk, work, letter = sys.argv[1:4]
@@ -98,35 +181,42 @@ time.sleep(600)
 
 
 class Pane:
-    """One program run in a pane of a tmux server of its own."""
+    """The letter on drive A `disk`, in the one pane of a tmux server of its
+    own, so that tests can run side by side."""
 
     started = 0
 
-    def __init__(self, name, letter, disk, columns=80, rows=25, term=None):
+    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane"):
         # A new server each time: one that is still going away must not be
         # met by the next.
         Pane.started += 1
         self.socket = "letter-e2e-%s-%d-%d" % (name, os.getpid(), Pane.started)
         self.work = tempfile.mkdtemp(prefix="letter-e2e-%s-" % name)
+        self.pid = None
         runner = os.path.join(self.work, "runner.py")
         with open(runner, "w") as file:
             file.write(RUNNER)
         self.env = dict(os.environ, LANG="C.UTF-8")
         self.env.pop("TMUX", None)
-        command = "%s %s %s %s %s" % (sys.executable, runner, disk, self.work, os.path.abspath(letter))
-        if term is not None:
-            command = "TERM=%s %s" % (term, command)
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
-        self.pid = int(wait_until(lambda: self.read("pid"), "the program to start"))
+        command = "TERM=%s %s %s %s %s %s" % (term, sys.executable, runner, disk, self.work,
+                                              os.path.abspath(letter))
+        try:
+            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
+            self.tmux("set-option", "-g", "status", "off")
+            self.pid = int(wait_until(lambda: self.read("pid"), "the program to start"))
+        except BaseException:
+            self.close()
+            raise
 
     def tmux(self, *args, check_status=True):
         result = subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
         if check_status and result.returncode != 0:
-            raise Failure("tmux %s: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+            raise AssertionError("tmux %s: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
         return result.stdout.decode("utf-8", errors="replace")
 
     def read(self, name):
+        """A file the runner wrote, or None while it is not there."""
         try:
             with open(os.path.join(self.work, name)) as file:
                 text = file.read()
@@ -134,15 +224,50 @@ class Pane:
         except FileNotFoundError:
             return None
 
-    def screen(self, escapes=False):
-        args = ["capture-pane", "-p", "-N"] + (["-e"] if escapes else [])
-        return self.tmux(*args)
+    # What the pane shows.
 
-    def wait_for(self, text, timeout=10.0):
-        try:
-            return wait_until(lambda: text in self.screen(), repr(text), timeout)
-        except Failure:
-            raise Failure("timed out waiting for %r; the pane shows:\n%s" % (text, self.screen()))
+    def screen(self, escapes=False):
+        """The whole pane as text, trailing blanks kept."""
+        return self.tmux(*(["capture-pane", "-p", "-N"] + (["-e"] if escapes else [])))
+
+    def lines(self):
+        """One string per row, without trailing blanks."""
+        height = int(self.display("#{pane_height}"))
+        return [line.rstrip() for line in self.screen().split("\n")][:height]
+
+    def cells(self):
+        """Rows of Cells, with their colours."""
+        height, width = map(int, self.display("#{pane_height} #{pane_width}").split())
+        return parse_capture(self.screen(escapes=True), width)[:height]
+
+    def cursor(self):
+        """(row, column), from 0."""
+        x, y = self.display("#{cursor_x} #{cursor_y}").split()
+        return int(y), int(x)
+
+    def display(self, form):
+        return self.tmux("display-message", "-p", form).strip()
+
+    def wait_for(self, expected, row=None, timeout=10.0, what=None):
+        """The lines once the screen shows `expected`: text anywhere on it,
+        text that starts row `row` (from 1), or a predicate of the lines."""
+        if callable(expected):
+            test, what = expected, what or "the screen"
+        elif row is None:
+            test, what = (lambda lines: expected in "\n".join(lines)), what or repr(expected)
+        else:
+            test = lambda lines: len(lines) >= row and lines[row - 1].startswith(expected)
+            what = what or "row %d to read %r" % (row, expected)
+        deadline = time.monotonic() + timeout
+        while True:
+            lines = self.lines()
+            if test(lines):
+                return lines
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; the pane shows:\n%s" % (what, "\n".join(lines)))
+            time.sleep(0.05)
+
+    # Keys.
 
     def send(self, *keys):
         self.tmux("send-keys", *keys)
@@ -154,8 +279,34 @@ class Pane:
         for _ in range(count):
             self.tmux("send-keys", "Enter")
 
-    def display(self, form):
-        return self.tmux("display-message", "-p", form).strip()
+    def answer(self, text, expected=None, row=None, timeout=10.0):
+        """Types `text` and Enter, then waits as wait_for does for `expected`."""
+        self.type(text)
+        self.enter()
+        if expected is not None:
+            return self.wait_for(expected, row, timeout)
+        return None
+
+    def through_introduction(self):
+        """From the start to the main menu, one screen of the introduction at
+        a time: each is told by where its footer stands, the last by the
+        signature above it."""
+        self.wait_for(FOOTER, row=22)
+        self.enter()
+        self.wait_for(FOOTER, row=24)
+        self.enter()
+        self.wait_for(lambda lines: len(lines) > 21 and lines[21].strip() == "Bren", what="the signature")
+        self.enter()
+        self.wait_for(MAIN_HEADER, row=1)
+        return self.wait_for(PROMPT, row=11)
+
+    def open_first_story(self):
+        """From the main menu to the first story of the first section: its
+        number is typed, and what it shows is left to the caller to wait for."""
+        self.answer("1", "12:")
+        self.answer("1")
+
+    # The program and its terminal.
 
     def tty(self):
         return self.display("#{pane_tty}")
@@ -165,29 +316,28 @@ class Pane:
         return subprocess.run(["stty", "-F", self.tty(), "-g"], capture_output=True, text=True,
                               check=True).stdout.strip()
 
-    def alive(self):
-        try:
-            with open("/proc/%d/stat" % self.pid) as file:
-                state = file.read().rsplit(")", 1)[1].split()[0]
-            return state != "Z"
-        except FileNotFoundError:
-            return False
+    def modes_before(self):
+        return self.read("before")
+
+    def modes_after(self):
+        """The modes once the program has ended, or None while it runs."""
+        return self.read("after") if self.read("status") else None
 
     def state(self):
-        with open("/proc/%d/stat" % self.pid) as file:
-            return file.read().rsplit(")", 1)[1].split()[0]
+        return process_state(self.pid)
+
+    def alive(self):
+        return self.state() not in (None, "Z")
 
     def status(self, timeout=10.0):
-        """The exit status the wrapper saw, once the program has ended."""
-        return int(wait_until(lambda: self.read("status"), "the program to end", timeout))
-
-    def expect_modes_restored(self):
-        before, after = self.read("before"), self.read("after")
-        check(before is not None and before == after,
-              "terminal modes changed:\nbefore %s\nafter  %s" % (before, after))
+        """The exit status the runner saw, once the program has ended."""
+        try:
+            return int(wait_until(lambda: self.read("status"), "the program to end", timeout))
+        except AssertionError:
+            raise AssertionError("the letter did not end; the pane shows:\n" + self.screen())
 
     def close(self):
-        if self.alive():
+        if self.pid is not None and self.alive():
             try:
                 os.kill(self.pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -202,28 +352,64 @@ class Pane:
         self.close()
 
 
-def through_introduction(pane):
-    """From the start to the main menu."""
-    for _ in range(3):
-        pane.wait_for("---- Press Enter ----")
-        before = pane.screen()
-        pane.enter()
-        wait_until(lambda: pane.screen() != before, "the next introduction screen")
-    pane.wait_for("What is your choice?")
+# --- test cases and the runner ---------------------------------------------
+
+class Case(unittest.TestCase):
+    """A test of the built letter; `main` sets where it and the source are."""
+
+    letter = None
+    source = None
+    needs = ()  # the programs the test runs; it is skipped without them
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        missing = [program for program in cls.needs if shutil.which(program) is None]
+        if missing:
+            raise unittest.SkipTest(" and ".join(missing) + " not installed")
+
+    def scratch(self):
+        """A folder of this test's own, removed when it ends."""
+        folder = tempfile.mkdtemp(prefix="letter-e2e-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def disk(self, contents=None):
+        """A drive A with all the data files, as make_disk writes them."""
+        return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.source), contents)
+
+    def pane(self, disk, **options):
+        """The letter in tmux, closed when the test ends."""
+        pane = Pane(self.letter, disk, **options)
+        self.addCleanup(pane.close)
+        return pane
+
+    def assertModesRestored(self, pane):
+        before, after = pane.modes_before(), pane.modes_after()
+        self.assertIsNotNone(before, "the terminal's modes were not read before the letter")
+        self.assertEqual(after, before, "the terminal's modes changed")
 
 
-def main(test, tmux=True):
-    """Runs `test(args, scratch)` and turns its outcome into an exit code."""
-    if tmux and shutil.which("tmux") is None:
-        print("tmux is not installed")
-        sys.exit(SKIP)
-    args = arguments()
-    scratch = tempfile.mkdtemp(prefix="letter-e2e-")
-    try:
-        test(args, scratch)
-    except Failure as failure:
-        print("FAIL:", failure)
+class TmuxCase(Case):
+    """A test that runs the letter in tmux."""
+
+    needs = ("tmux",)
+
+
+def main():
+    """Runs the tests of the calling module: exit 0 when they pass, 1 when
+    one fails, SKIP when every one was skipped. Arguments other than
+    --letter and --source go to unittest (-v, -k PATTERN, a test's name)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--letter", required=True, help="the program under test")
+    parser.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."),
+                        help="the source tree: the data file names and the sample disk")
+    args, rest = parser.parse_known_args()
+    Case.letter = os.path.abspath(args.letter)
+    Case.source = os.path.abspath(args.source)
+    program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
         sys.exit(1)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("ok")
+    skipped = len(result.skipped)
+    sys.exit(SKIP if result.testsRun == 0 or skipped == result.testsRun else 0)

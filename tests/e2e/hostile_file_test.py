@@ -5,7 +5,7 @@ refused, so it can neither hang the letter nor read the reader's keys."""
 
 import os
 
-from harness import Pane, check, data_file_names, main, make_disk, through_introduction, wait_until
+from harness import FOOTER, PROMPT, TmuxCase, main
 
 HOSTILE = (b"\x1b]0;pwned\x07\x1b]2;pwned\x1b\\"     # window titles, ended by BEL and by ST
            b"\x1b[2J\x1b[H\x1b[30;90H\x1b[41m"       # clear, home, a move outside 80x25, red behind
@@ -23,60 +23,49 @@ GLYPHS = ["\u2190]0;pwned\u2190]2;pwned\u2190\\\u2190[2J\u2190[H\u2190[30;90H\u2
           "after"]
 
 
-def test(args, scratch):
-    names = data_file_names(args.source)
-    disk = make_disk(os.path.join(scratch, "disk"), names, {"newspapr.dat": HOSTILE})
-    with Pane("hostile", args.letter, disk, columns=100, rows=30) as pane:
+class HostileFile(TmuxCase):
+    def test_escapes_are_shown_as_glyphs(self):
+        pane = self.pane(self.disk({"newspapr.dat": HOSTILE}), columns=100, rows=30, name="hostile")
         title = pane.display("#{pane_title}")
-        through_introduction(pane)
-        pane.type("1")
-        pane.enter()
-        pane.wait_for("12:")
-        pane.type("1")
-        pane.enter()
-        pane.wait_for("---- Press Enter ----")
+        pane.through_introduction()
+        pane.open_first_story()
+        pane.wait_for(FOOTER)
         lines = pane.screen().split("\n")
         first = lines[0]
-        check(first.startswith(GLYPHS[0]), "the escapes are not shown as glyphs: %r" % first)
+        self.assertTrue(first.startswith(GLYPHS[0]), "the escapes are not shown as glyphs: %r" % first)
         # The line of escapes ends in ESC c and shift-out, which show as
         # glyphs as well: the left arrow, then the double note.
-        check(first.rstrip() == GLYPHS[0] + "\u2190c\u266b", "row 1 is %r" % first)
+        self.assertEqual(first.rstrip(), GLYPHS[0] + "\u2190c\u266b", "row 1")
         for row, glyphs in enumerate(GLYPHS[1:], start=1):
-            check(lines[row].rstrip() == glyphs, "row %d is %r, not %r" % (row + 1, lines[row], glyphs))
-        check(pane.display("#{pane_title}") == title, "the file retitled the terminal")
-        check(pane.display("#{alternate_on}") == "0", "the file switched to the alternate screen")
-        check(pane.display("#{cursor_flag}") == "1", "the file hid the cursor")
-        check(all(line[80:].strip() == "" for line in lines), "text right of column 80")
-        check(all(line.strip() == "" for line in lines[25:]), "text below row 25")
+            self.assertEqual(lines[row].rstrip(), glyphs, "row %d" % (row + 1))
+        self.assertEqual(pane.display("#{pane_title}"), title, "the file retitled the terminal")
+        self.assertEqual(pane.display("#{alternate_on}"), "0", "the file switched to the alternate screen")
+        self.assertEqual(pane.display("#{cursor_flag}"), "1", "the file hid the cursor")
+        self.assertTrue(all(line[80:].strip() == "" for line in lines), "text right of column 80")
+        self.assertTrue(all(line.strip() == "" for line in lines[25:]), "text below row 25")
         # Nothing coloured outside the letter's 80x25 either.
         coloured = pane.screen(escapes=True).split("\n")
-        check(all("\033[" not in line for line in coloured[25:]), "colour below row 25: %r" % coloured[25:])
+        self.assertTrue(all("\033[" not in line for line in coloured[25:]), "colour below row 25: %r" % coloured[25:])
         pane.enter()
-        pane.wait_for("What is your choice?")
-        pane.type("99")
-        pane.enter()
-        check(pane.status() == 0, "the letter did not end on 99")
-        pane.expect_modes_restored()
-    print("hostile file: shown as glyphs, terminal untouched")
+        pane.wait_for(PROMPT)
+        pane.answer("99")
+        self.assertEqual(pane.status(), 0, "the letter did not end on 99")
+        self.assertModesRestored(pane)
 
-    # drive A's story is the terminal itself.
-    os.remove(os.path.join(disk, "newspapr.dat"))
-    os.symlink("/dev/tty", os.path.join(disk, "newspapr.dat"))
-    with Pane("ttylink", args.letter, disk) as pane:
-        through_introduction(pane)
-        pane.type("1")
-        pane.enter()
-        pane.wait_for("12:")
-        pane.type("1")
-        pane.enter()
+    def test_a_link_to_the_terminal_is_refused(self):
+        disk = self.disk()
+        os.remove(os.path.join(disk, "newspapr.dat"))
+        os.symlink("/dev/tty", os.path.join(disk, "newspapr.dat"))
+        pane = self.pane(disk, name="ttylink")
+        pane.through_introduction()
+        pane.open_first_story()
         pane.wait_for("Runtime error 005 at ")
-        check(pane.status(timeout=5) == 5, "a link to the terminal did not end with error 5")
-        pane.expect_modes_restored()
+        self.assertEqual(pane.status(timeout=5), 5, "a link to the terminal did not end with error 5")
+        self.assertModesRestored(pane)
         report = [line for line in pane.screen().split("\n") if line.strip()]
-        check(len(report) == 1 and report[0].startswith("Runtime error 005 at "),
-              "more than the report on the screen: %r" % report)
-    print("a link to the terminal: refused with error 5")
+        self.assertEqual(len(report), 1, "more than the report on the screen: %r" % report)
+        self.assertTrue(report[0].startswith("Runtime error 005 at "), "the report reads %r" % report[0])
 
 
 if __name__ == "__main__":
-    main(test)
+    main()

@@ -6,57 +6,50 @@ import os
 import signal
 import time
 
-from harness import Pane, check, data_file_names, main, make_disk, through_introduction
-
-
-def at_menu(pane):
-    pass
-
-
-def at_page_wait(pane):
-    pane.type("4")
-    pane.enter()
-    pane.wait_for("What is your choice?")
-    pane.type("1")
-    pane.enter()
-    pane.wait_for("quote 23")
-
-
-def at_footer(pane):
-    pane.type("1")
-    pane.enter()
-    pane.wait_for("12:")
-    pane.type("1")
-    pane.enter()
-    pane.wait_for("---- Press Enter ----")
-
+from harness import FOOTER, PROMPT, Pane, TmuxCase, main
 
 # What the shell sees: killed by the signal, or for Ctrl-C the Ctrl-Break
 # exit code.
 EXPECTED = {signal.SIGTERM: 128 + signal.SIGTERM, signal.SIGHUP: 128 + signal.SIGHUP, signal.SIGINT: 255}
 
 
-def test(args, scratch):
-    names = data_file_names(args.source)
-    quotes = b"".join(b"quote %d\r\n" % n for n in range(1, 41))
-    disk = make_disk(os.path.join(scratch, "disk"), names, {"AC.dat": quotes})
-    for place in (at_menu, at_page_wait, at_footer):
+class Signals(TmuxCase):
+    def setUp(self):
+        quotes = b"".join(b"quote %d\r\n" % n for n in range(1, 41))
+        self.drive = self.disk({"AC.dat": quotes})
+
+    def each_signal(self, place):
+        """Every signal in turn, at the wait `place` brings a new letter to."""
         for number, status in EXPECTED.items():
-            what = "%s %s" % (signal.Signals(number).name, place.__name__)
-            with Pane("signals", args.letter, disk) as pane:
-                through_introduction(pane)
+            with self.subTest(signal.Signals(number).name), \
+                    Pane(self.letter, self.drive, name="signals") as pane:
+                pane.through_introduction()
                 place(pane)
                 sent = time.monotonic()
                 os.kill(pane.pid, number)
                 got = pane.status(timeout=5)
                 took = time.monotonic() - sent
-                check(got == status, "%s: exit status %d, not %d" % (what, got, status))
-                check(took < 3, "%s: took %.1fs to end" % (what, took))
-                pane.expect_modes_restored()
+                self.assertEqual(got, status, "exit status")
+                self.assertLess(took, 3, "took %.1fs to end" % took)
+                self.assertModesRestored(pane)
                 if number == signal.SIGINT:
-                    check("^C" in pane.screen(), what + ": no ^C on the screen")
-            print(what, "ended in %.2fs" % took)
+                    self.assertIn("^C", pane.screen(), "no ^C on the screen")
+
+    def test_at_menu(self):
+        self.each_signal(lambda pane: None)
+
+    def test_at_page_wait(self):
+        def place(pane):
+            pane.answer("4", PROMPT)
+            pane.answer("1", "quote 23")
+        self.each_signal(place)
+
+    def test_at_footer(self):
+        def place(pane):
+            pane.open_first_story()
+            pane.wait_for(FOOTER)
+        self.each_signal(place)
 
 
 if __name__ == "__main__":
-    main(test)
+    main()

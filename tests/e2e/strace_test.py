@@ -5,11 +5,10 @@ itself and the 75 data files."""
 
 import os
 import re
-import shutil
 import subprocess
-import sys
+import unittest
 
-from harness import SKIP, Failure, arguments, check, data_file_names, make_disk
+from harness import MAIN_HEADER, Case, data_file_names, main
 
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
 CHANGES = ("creat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir", "mkdirat", "rmdir",
@@ -37,82 +36,72 @@ FD = re.compile(r"^(-?\d+|AT_FDCWD)<([^>]*)>")
 STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
-def test(args, scratch):
-    names = data_file_names(args.source)
-    disk = os.path.realpath(make_disk(os.path.join(scratch, "disk"), names))
-    trace = os.path.join(scratch, "trace")
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # no leak check under ptrace
-    calls = "trace=%file,%desc,%ipc"
-    run = subprocess.run(["strace", "-f", "-y", "-qq", "-s", "256", "-e", calls, "-o", trace,
-                          os.path.abspath(args.letter)], input=tour().encode(), cwd=disk, env=env,
-                         capture_output=True, timeout=120)
-    output = run.stdout.decode("utf-8", errors="replace")
-    check(run.returncode == 0, "the tour ended with %d:\n%s%s" % (run.returncode, output, run.stderr.decode()))
-    check(output.startswith("-------------------------  MAIN MENU"), "the tour ended elsewhere:\n" + output)
+class NothingWritten(Case):
+    needs = ("strace",)
 
-    allowed = {disk, disk + "/."} | {disk + "/" + name for name in names}
-    opened = set()
-    problems = []
-    with open(trace, errors="replace") as lines:
-        for line in lines:
-            match = CALL.match(line.strip())
-            if not match:
-                continue
-            call, arguments_, result = match.groups()
-            failed = result.startswith("-1")
-            if call in CHANGES and not failed:
-                problems.append(line)
-            if call in ("open", "openat", "openat2") and any(flag in arguments_ for flag in WRITE_FLAGS):
-                problems.append(line)
-            if call in WRITES:
-                fd = FD.match(arguments_)
-                target = fd.group(2) if fd else "?"
-                if not (target.startswith(("pipe:", "socket:", "anon_inode:", "/dev/"))):
-                    problems.append(line)
-            # Every descriptor used on drive A.
-            base = FD.match(arguments_)
-            if base and base.group(2).startswith(disk + "/") and base.group(2) not in allowed:
-                problems.append(line)
-            # Every path looked at there, relative or whole.
-            strings = STRING.findall(arguments_)
-            if call not in PATH_CALLS + CHANGES or not strings:
-                continue
-            path = strings[0]
-            if not path.startswith("/"):
-                if base is None:
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Tracing may be forbidden, as in some containers.
+        probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True)
+        if probe.returncode != 0:
+            raise unittest.SkipTest("strace cannot trace here: " + probe.stderr.decode().strip())
+
+    def test_tour_under_strace(self):
+        names = data_file_names(self.source)
+        disk = os.path.realpath(self.disk())
+        trace = os.path.join(self.scratch(), "trace")
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # no leak check under ptrace
+        calls = "trace=%file,%desc,%ipc"
+        run = subprocess.run(["strace", "-f", "-y", "-qq", "-s", "256", "-e", calls, "-o", trace,
+                              self.letter], input=tour().encode(), cwd=disk, env=env,
+                             capture_output=True, timeout=120)
+        output = run.stdout.decode("utf-8", errors="replace")
+        self.assertEqual(run.returncode, 0, "the tour ended with %d:\n%s%s" % (run.returncode, output, run.stderr.decode()))
+        self.assertTrue(output.startswith(MAIN_HEADER), "the tour ended elsewhere:\n" + output)
+
+        allowed = {disk, disk + "/."} | {disk + "/" + name for name in names}
+        opened = set()
+        problems = []
+        with open(trace, errors="replace") as lines:
+            for line in lines:
+                match = CALL.match(line.strip())
+                if not match:
                     continue
-                path = os.path.join(base.group(2) if base.group(1) != "AT_FDCWD" else disk, path)
-            path = os.path.normpath(path) if path != disk + "/." else path
-            if path == disk or path.startswith(disk + "/"):
-                if path not in allowed:
+                call, arguments_, result = match.groups()
+                failed = result.startswith("-1")
+                if call in CHANGES and not failed:
                     problems.append(line)
-                elif call in ("open", "openat", "openat2") and not failed:
-                    opened.add(os.path.basename(path))
-    check(not problems, "calls that write or stray on drive A:\n" + "".join(problems[:20]))
-    missing = sorted(set(names) - opened)
-    check(not missing, "the tour did not open %s" % missing)
-    print("tour of all %d files: nothing written, nothing else on drive A touched" % len(opened & set(names)))
-
-
-def main():
-    if shutil.which("strace") is None:
-        print("strace is not installed")
-        sys.exit(SKIP)
-    probe = subprocess.run(["strace", "-o", "/dev/null", "true"], capture_output=True)
-    if probe.returncode != 0:
-        print("strace cannot trace here:", probe.stderr.decode().strip())
-        sys.exit(SKIP)
-    args = arguments()
-    import tempfile
-    scratch = tempfile.mkdtemp(prefix="letter-strace-")
-    try:
-        test(args, scratch)
-    except Failure as failure:
-        print("FAIL:", failure)
-        sys.exit(1)
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("ok")
+                if call in ("open", "openat", "openat2") and any(flag in arguments_ for flag in WRITE_FLAGS):
+                    problems.append(line)
+                if call in WRITES:
+                    fd = FD.match(arguments_)
+                    target = fd.group(2) if fd else "?"
+                    if not (target.startswith(("pipe:", "socket:", "anon_inode:", "/dev/"))):
+                        problems.append(line)
+                # Every descriptor used on drive A.
+                base = FD.match(arguments_)
+                if base and base.group(2).startswith(disk + "/") and base.group(2) not in allowed:
+                    problems.append(line)
+                # Every path looked at there, relative or whole.
+                strings = STRING.findall(arguments_)
+                if call not in PATH_CALLS + CHANGES or not strings:
+                    continue
+                path = strings[0]
+                if not path.startswith("/"):
+                    if base is None:
+                        continue
+                    path = os.path.join(base.group(2) if base.group(1) != "AT_FDCWD" else disk, path)
+                path = os.path.normpath(path) if path != disk + "/." else path
+                if path == disk or path.startswith(disk + "/"):
+                    if path not in allowed:
+                        problems.append(line)
+                    elif call in ("open", "openat", "openat2") and not failed:
+                        opened.add(os.path.basename(path))
+        self.assertFalse(problems, "calls that write or stray on drive A:\n" + "".join(problems[:20]))
+        missing = sorted(set(names) - opened)
+        self.assertEqual(missing, [], "the tour did not open them all")
+        print("tour of all %d files: nothing written, nothing else on drive A touched" % len(opened & set(names)))
 
 
 if __name__ == "__main__":

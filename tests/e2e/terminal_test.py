@@ -5,137 +5,119 @@ know. Each time it ends at once or stays correct and readable."""
 import os
 import pty
 import random
-import resource
 import select
 import signal
 import subprocess
 import time
 
-from harness import (Failure, Pane, check, data_file_names, main, make_disk, through_introduction,
-                     wait_until)
-
-MENU_HEADER = "-------------------------  MAIN MENU  -----------------------------"
+from harness import MAIN_HEADER, Pane, TmuxCase, main, wait_until
 
 
-def hung_up_pane(args, disk):
-    # Closing the pane's terminal hangs it up under the program.
-    with Pane("hangup", args.letter, disk) as pane:
-        through_introduction(pane)
-        pid = pane.pid
+class Terminal(TmuxCase):
+    def setUp(self):
+        self.drive = self.disk()
+
+    def ninety_nine(self, pane, what=""):
+        """99 ends the letter, and the terminal is as it was."""
+        pane.answer("99")
+        self.assertEqual(pane.status(), 0, what + "the letter did not end on 99")
+        self.assertModesRestored(pane)
+
+    def test_hung_up_pane(self):
+        # Closing the pane's terminal hangs it up under the program.
+        pane = self.pane(self.drive, name="hangup")
+        pane.through_introduction()
         pane.tmux("kill-server")
         wait_until(lambda: not pane.alive(), "the program to end after the hang-up", timeout=3)
-        print("hang-up of the pane: pid %d gone" % pid)
 
+    def test_hung_up_without_signal(self):
+        # A terminal that goes away without a SIGHUP (it is nobody's controlling
+        # terminal): the key wait sees the hang-up itself and must neither hang
+        # nor spin.
+        master, slave = pty.openpty()
+        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm-256color")
+        child = subprocess.Popen([self.letter], cwd=self.drive, stdin=slave, stdout=slave,
+                                 stderr=slave, env=env, start_new_session=True)
+        os.close(slave)
+        seen = b""
+        deadline = time.monotonic() + 10
+        try:
+            while b"Press Enter" not in seen:
+                self.assertLess(time.monotonic(), deadline, "the letter did not start on the pseudo-terminal")
+                if select.select([master], [], [], 0.2)[0]:
+                    seen += os.read(master, 65536)
+        finally:
+            os.close(master)
+        started = time.monotonic()
+        try:
+            wait_until(lambda: os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT),
+                       "the letter to end after the hang-up", timeout=3)
+        except AssertionError:
+            child.kill()
+            child.wait()
+            raise
+        took = time.monotonic() - started
+        _, status, usage = os.wait4(child.pid, 0)
+        cpu = usage.ru_utime + usage.ru_stime
+        self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGHUP,
+                        "ended with status %#x, not as a hang-up" % status)
+        self.assertLess(cpu, 1.0, "used %.2fs of processor time" % cpu)
+        print("hang-up without a signal: ended in %.2fs, %.3fs of processor time in all" % (took, cpu))
 
-def hung_up_without_signal(args, disk):
-    # A terminal that goes away without a SIGHUP (it is nobody's controlling
-    # terminal): the key wait sees the hang-up itself and must neither hang
-    # nor spin.
-    master, slave = pty.openpty()
-    env = dict(os.environ, LANG="C.UTF-8", TERM="xterm-256color")
-    child = subprocess.Popen([os.path.abspath(args.letter)], cwd=disk, stdin=slave, stdout=slave,
-                             stderr=slave, env=env, start_new_session=True)
-    os.close(slave)
-    seen = b""
-    deadline = time.monotonic() + 10
-    while b"Press Enter" not in seen:
-        check(time.monotonic() < deadline, "the letter did not start on the pseudo-terminal")
-        if select.select([master], [], [], 0.2)[0]:
-            seen += os.read(master, 65536)
-    os.close(master)
-    started = time.monotonic()
-    try:
-        wait_until(lambda: os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT),
-                   "the letter to end after the hang-up", timeout=3)
-    except Failure:
-        child.kill()
-        raise
-    took = time.monotonic() - started
-    _, status, usage = os.wait4(child.pid, 0)
-    cpu = usage.ru_utime + usage.ru_stime
-    check(os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGHUP,
-          "ended with status %#x, not as a hang-up" % status)
-    check(cpu < 1.0, "used %.2fs of processor time" % cpu)
-    print("hang-up without a signal: ended in %.2fs, %.3fs of processor time in all" % (took, cpu))
-
-
-def stopped_and_continued(args, disk):
-    with Pane("tstp", args.letter, disk) as pane:
-        through_introduction(pane)
-        original = pane.read("before")
+    def test_stopped_and_continued(self):
+        pane = self.pane(self.drive, name="tstp")
+        pane.through_introduction()
+        original = pane.modes_before()
         raw = pane.modes()
-        check(raw != original, "the letter runs in the terminal's own modes")
+        self.assertNotEqual(raw, original, "the letter runs in the terminal's own modes")
         os.kill(pane.pid, signal.SIGTSTP)
         wait_until(lambda: pane.state() == "T", "the program to stop")
         wait_until(lambda: pane.modes() == original, "the terminal's own modes while stopped", timeout=3)
         # Wipe the terminal, as a shell would take it over meanwhile.
         with open(pane.tty(), "w") as terminal:
             terminal.write("\033[H\033[2J")
-        wait_until(lambda: MENU_HEADER not in pane.screen(), "the wipe")
+        pane.wait_for(lambda lines: MAIN_HEADER not in "\n".join(lines), what="the wipe")
         os.kill(pane.pid, signal.SIGCONT)
-        pane.wait_for(MENU_HEADER, timeout=5)
+        pane.wait_for(MAIN_HEADER, timeout=5)
         wait_until(lambda: pane.modes() == raw, "the letter's modes after the continue", timeout=3)
-        pane.type("99")
-        pane.enter()
-        check(pane.status() == 0, "99 after the continue did not end the letter")
-        pane.expect_modes_restored()
-        print("stopped and continued: modes put back, screen drawn again")
+        self.ninety_nine(pane, "after the continue: ")
 
-
-def resized(args, disk):
-    with Pane("resize", args.letter, disk) as pane:
-        through_introduction(pane)
+    def test_resized(self):
+        pane = self.pane(self.drive, name="resize")
+        pane.through_introduction()
         generator = random.Random(5)
         for _ in range(60):
             pane.tmux("resize-window", "-x", str(generator.randint(20, 160)), "-y", str(generator.randint(5, 60)))
         pane.tmux("resize-window", "-x", "60", "-y", "20")
         # The notice wraps at the terminal's own width.
         notice = "this one has 60 columns and 20 rows. Please make it larger."
-        wait_until(lambda: notice in pane.screen().replace("\n", ""), "the notice of the small terminal")
+        pane.wait_for(lambda lines: notice in "".join(lines), what="the notice of the small terminal")
         pane.tmux("resize-window", "-x", "80", "-y", "25")
-        pane.wait_for(MENU_HEADER)
-        check("make it larger" not in pane.screen(), "the notice stayed after growing")
+        pane.wait_for(MAIN_HEADER)
+        self.assertNotIn("make it larger", pane.screen(), "the notice stayed after growing")
         pane.tmux("resize-window", "-x", "120", "-y", "40")
         wait_until(lambda: pane.display("#{window_width}") == "120", "the wider window")
-        pane.wait_for(MENU_HEADER)
+        pane.wait_for(MAIN_HEADER)
         lines = pane.screen().split("\n")
-        check(lines[0].rstrip() == MENU_HEADER, "the menu moved: %r" % lines[0])
-        check(all(line[80:].strip() == "" for line in lines), "text right of column 80")
-        check(all(line.strip() == "" for line in lines[25:]), "text below row 25")
-        pane.type("99")
-        pane.enter()
-        check(pane.status() == 0, "the letter did not end on 99")
-        pane.expect_modes_restored()
-        print("resize storm, too small and grown again: menu intact")
+        self.assertEqual(lines[0].rstrip(), MAIN_HEADER, "the menu moved")
+        self.assertTrue(all(line[80:].strip() == "" for line in lines), "text right of column 80")
+        self.assertTrue(all(line.strip() == "" for line in lines[25:]), "text below row 25")
+        self.ninety_nine(pane)
 
-
-def terminal_kinds(args, disk):
-    for term in ("nosuchterminal", "xterm", "dumb", "vt100"):
-        with Pane("term", args.letter, disk, term=term) as pane:
-            through_introduction(pane)
-            screen = pane.screen()
-            check(screen.split("\n")[0].rstrip() == MENU_HEADER, "%s: the menu does not read:\n%s" % (term, screen))
-            check("99:  Quit" in screen, "%s: the menu is incomplete" % term)
-            coloured = pane.screen(escapes=True)
-            if term == "xterm":
-                # Eight colours: the bright header is red drawn bold.
-                first = coloured.split("\n")[0]
-                check("\033[1m" in first or ";1m" in first or "[1;" in first, "xterm: no bold for the header")
-            pane.type("99")
-            pane.enter()
-            check(pane.status() == 0, term + ": did not end on 99")
-            pane.expect_modes_restored()
-        print("TERM=%s: menu readable" % term)
-
-
-def test(args, scratch):
-    disk = make_disk(os.path.join(scratch, "disk"), data_file_names(args.source))
-    hung_up_pane(args, disk)
-    hung_up_without_signal(args, disk)
-    stopped_and_continued(args, disk)
-    resized(args, disk)
-    terminal_kinds(args, disk)
+    def test_terminal_kinds(self):
+        for term in ("nosuchterminal", "xterm", "dumb", "vt100"):
+            with self.subTest(term), Pane(self.letter, self.drive, term=term, name="term") as pane:
+                pane.through_introduction()
+                screen = pane.screen()
+                self.assertEqual(screen.split("\n")[0].rstrip(), MAIN_HEADER, "the menu does not read:\n" + screen)
+                self.assertIn("99:  Quit", screen, "the menu is incomplete")
+                coloured = pane.screen(escapes=True)
+                if term == "xterm":
+                    # Eight colours: the bright header is red drawn bold.
+                    first = coloured.split("\n")[0]
+                    self.assertTrue("\033[1m" in first or ";1m" in first or "[1;" in first, "no bold for the header")
+                self.ninety_nine(pane)
 
 
 if __name__ == "__main__":
-    main(test)
+    main()
