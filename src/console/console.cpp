@@ -35,6 +35,18 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
+void Console::WriteRun(const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    CheckInterrupt();
+    size_t chunk = std::min(count, static_cast<size_t>(kWritesPerShow - writes_since_show_));
+    screen_.PutRun(bytes, chunk);
+    bytes += chunk;
+    count -= chunk;
+    writes_since_show_ += static_cast<int>(chunk);
+    if (writes_since_show_ == kWritesPerShow) ShowProgress();
+  }
+}
+
 void Console::WriteLine() {
   WriteChar('\r');
   WriteChar('\n');

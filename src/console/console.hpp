@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ class Console {
     screen_.Put(ch);
     if (++writes_since_show_ == kWritesPerShow) ShowProgress();
   }
+  // The same as WriteChar for each byte in turn. The interrupt flag is looked
+  // at before every chunk of up to kWritesPerShow bytes, each of which lands
+  // at once, and the display is offered the screen as often as byte by byte.
+  void WriteRun(const uint8_t* bytes, size_t count);
   void WriteLine();
 
   // A whole number read from the keyboard, as its low 16 bits; anything else

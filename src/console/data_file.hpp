@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "console/drive.hpp"
@@ -41,15 +43,28 @@ class DosTextFile {
   }
   // Past the next carriage return and one line feed right after it.
   void SkipLine(Place at);
+  // What ReadChar would hand out, one call after another, until AtEndOfLine:
+  // the bytes up to the next carriage return, the end of the file or the end
+  // of the buffer, whichever comes first. Empty only at the end of a line.
+  // The bytes stay valid until the next call on this file.
+  std::span<const uint8_t> ReadRun(Place at) {
+    if (AtEndOfLine(at)) return {};
+    const uint8_t* start = buffer_.data() + position_;
+    size_t left = filled_ - position_;
+    const void* line_end = std::memchr(start, '\r', left);
+    size_t length = line_end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(line_end) - start) : left;
+    position_ += length;
+    return {start, length};
+  }
 
  private:
   static constexpr size_t kBufferSize = 32 * 1024;
 
-  // The next byte, or -1 at the end of the file (a Ctrl-Z counts as the end).
+  // The next byte, or -1 at the end of the file. The buffer never holds a
+  // Ctrl-Z: Fill stops before one and reads no further.
   int Peek(Place at) {
     if (position_ == filled_ && !Fill(at)) return -1;
-    uint8_t next = buffer_[position_];
-    return next == kCtrlZ ? -1 : next;
+    return buffer_[position_];
   }
   bool Fill(Place at);
 
@@ -58,6 +73,7 @@ class DosTextFile {
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t position_ = 0;
   size_t filled_ = 0;
+  bool ended_ = false;  // a Ctrl-Z was met: nothing after it is read
 };
 
 }  // namespace letter

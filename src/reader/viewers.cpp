@@ -12,10 +12,16 @@ constexpr int kFooterColor = Blink | LightGreen;
 
 // A carriage return never reaches the screen: the line stops before it and
 // the screen line is ended instead. Every other byte goes out as it is.
+//
+// The line is copied in the runs the data file hands out rather than through
+// Ch one character at a time: the screen ends the same, and Ch ends holding
+// the last character copied, as if each had passed through it.
 void Letter::CopyLine() {
-  while (!data_file_.AtEndOfLine(Place::Here())) {
-    globals_.Ch = data_file_.ReadChar(Place::Here());
-    console_.WriteChar(globals_.Ch);
+  for (;;) {
+    std::span<const uint8_t> run = data_file_.ReadRun(Place::Here());
+    if (run.empty()) break;
+    console_.WriteRun(run.data(), run.size());
+    globals_.Ch = run.back();
   }
   data_file_.SkipLine(Place::Here());
   console_.WriteLine();
