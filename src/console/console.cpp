@@ -47,11 +47,6 @@ void Console::WriteRun(const uint8_t* bytes, size_t count) {
   }
 }
 
-void Console::WriteLine() {
-  WriteChar('\r');
-  WriteChar('\n');
-}
-
 void Console::ShowProgress() {
   writes_since_show_ = 0;
   display_.Show(screen_, false);

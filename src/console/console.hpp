@@ -57,7 +57,10 @@ class Console {
   // at before every chunk of up to kWritesPerShow bytes, each of which lands
   // at once, and the display is offered the screen as often as byte by byte.
   void WriteRun(const uint8_t* bytes, size_t count);
-  void WriteLine();
+  void WriteLine() {
+    WriteChar('\r');
+    WriteChar('\n');
+  }
 
   // A whole number read from the keyboard, as its low 16 bits; anything else
   // typed is run-time error 106 at `at`.

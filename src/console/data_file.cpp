@@ -54,7 +54,7 @@ bool DosTextFile::Fill(Place at) {
   return count > 0;
 }
 
-void DosTextFile::SkipLine(Place at) {
+void DosTextFile::SkipLineAcrossFills(Place at) {
   for (;;) {
     int next = Peek(at);
     if (next < 0) return;

@@ -42,7 +42,13 @@ class DosTextFile {
     return static_cast<uint8_t>(next);
   }
   // Past the next carriage return and one line feed right after it.
-  void SkipLine(Place at);
+  void SkipLine(Place at) {
+    if (position_ + 1 < filled_ && buffer_[position_] == '\r') {
+      position_ += buffer_[position_ + 1] == '\n' ? 2 : 1;
+      return;
+    }
+    SkipLineAcrossFills(at);
+  }
   // What ReadChar would hand out, one call after another, until AtEndOfLine:
   // the bytes up to the next carriage return, the end of the file or the end
   // of the buffer, whichever comes first. Empty only at the end of a line.
@@ -67,6 +73,7 @@ class DosTextFile {
     return buffer_[position_];
   }
   bool Fill(Place at);
+  void SkipLineAcrossFills(Place at);
 
   Drive& drive_;
   std::unique_ptr<DriveFile> file_;

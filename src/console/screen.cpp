@@ -19,26 +19,54 @@ constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return ((word - kOne
 // carriage return, all below 14.
 constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
 
-// How many of the first `count` bytes only show as glyphs. Text seldom holds
-// a byte below 14, so eight bytes are looked at in one go and only a word
-// that holds one is looked at byte by byte.
-size_t GlyphsAhead(const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  for (; done + 8 <= count; done += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + done, 8);
-    if (HasByteBelow(word, 14)) break;
-  }
-  while (done < count && !Acts(bytes[done])) ++done;
-  return done;
+uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
+
+// Text is copied in blocks of a fixed size: the compiler makes each block a
+// few plain moves, where a copy of any length goes through a library call
+// that costs more than the line it copies.
+constexpr size_t kBlock = 16;
+
+// Whether a block of text holds a byte below 14, which may be one that acts.
+bool MayAct(const uint8_t* block) { return HasByteBelow(Word(block), 14) || HasByteBelow(Word(block + 8), 14); }
 
 }  // namespace
 
+// Copies the bytes up to the first one that acts, no more than `count` (which
+// fit in the row), to the cursor's row; returns how many. The cursor stays.
+size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
+  Row& row = CursorRowCells();
+  Reach(row, cursor_column_);
+  uint8_t* glyphs = row.glyphs.data() + cursor_column_;
+  uint8_t* attributes = row.attributes.data() + cursor_column_;
+  auto copy_block = [&](size_t at) {
+    std::memcpy(glyphs + at, bytes + at, kBlock);
+    std::memset(attributes + at, attribute_, kBlock);
+  };
+  size_t done = 0;
+  if (count >= kBlock) {
+    for (; done + kBlock <= count && !MayAct(bytes + done); done += kBlock) copy_block(done);
+    // The last block overlaps those copied, so that a tail needs no loop.
+    if (done + kBlock > count && !MayAct(bytes + count - kBlock)) {
+      copy_block(count - kBlock);
+      done = count;
+    }
+  }
+  for (; done < count && !Acts(bytes[done]); ++done) {
+    glyphs[done] = bytes[done];
+    attributes[done] = attribute_;
+  }
+  row.written = std::max(row.written, cursor_column_ + static_cast<int>(done));
+  return done;
+}
+
+
 Screen::Screen() { Clear(); }
 
-void Screen::Reach(Row& row, int column) {
-  if (column <= row.written) return;
+void Screen::Blanks(Row& row, int column) {
   size_t gap = static_cast<size_t>(column - row.written);
   std::memset(row.glyphs.data() + row.written, ' ', gap);
   std::memset(row.attributes.data() + row.written, row.blank_attribute, gap);
@@ -55,9 +83,10 @@ void Screen::Clear() {
 
 void Screen::Set(int row, int column, Cell cell) {
   Row& line = rows_[Physical(row)];
-  Reach(line, column + 1);
+  Reach(line, column);
   line.glyphs[column] = cell.glyph;
   line.attributes[column] = cell.attribute;
+  line.written = std::max(line.written, column + 1);
   ++changes_;
 }
 
@@ -78,22 +107,6 @@ void Screen::LineFeed() {
   ++scrolls_;
 }
 
-// Bytes that all show as glyphs, no more than fit before the end of the row.
-void Screen::Glyphs(const uint8_t* bytes, size_t count) {
-  Row& row = CursorRowCells();
-  const int column = cursor_column_;
-  const int end = column + static_cast<int>(count);
-  Reach(row, column);
-  std::memcpy(row.glyphs.data() + column, bytes, count);
-  std::memset(row.attributes.data() + column, attribute_, count);
-  row.written = std::max(row.written, end);
-  cursor_column_ = end;
-  if (end == kColumns) {
-    cursor_column_ = 0;
-    LineFeed();
-  }
-}
-
 void Screen::Put(uint8_t byte) {
   ++changes_;
   switch (byte) {
@@ -111,10 +124,11 @@ void Screen::Put(uint8_t byte) {
       return;
     default: {
       Row& row = CursorRowCells();
-      Reach(row, cursor_column_ + 1);
+      Reach(row, cursor_column_);
       row.glyphs[cursor_column_] = byte;
       row.attributes[cursor_column_] = attribute_;
-      if (++cursor_column_ == kColumns) {
+      row.written = std::max(row.written, ++cursor_column_);
+      if (cursor_column_ == kColumns) {
         cursor_column_ = 0;
         LineFeed();
       }
@@ -127,12 +141,13 @@ void Screen::PutRun(const uint8_t* bytes, size_t count) {
   ++changes_;
   while (count > 0) {
     size_t room = static_cast<size_t>(kColumns - cursor_column_);
-    size_t glyphs = GlyphsAhead(bytes, std::min(count, room));
-    if (glyphs > 0) {
-      Glyphs(bytes, glyphs);
-    } else {
+    size_t glyphs = CopyGlyphs(bytes, std::min(count, room));
+    if (glyphs == 0) {
       Put(bytes[0]);
       glyphs = 1;
+    } else if ((cursor_column_ += static_cast<int>(glyphs)) == kColumns) {
+      cursor_column_ = 0;
+      LineFeed();
     }
     bytes += glyphs;
     count -= glyphs;

@@ -76,10 +76,13 @@ class Screen {
     row.written = 0;
     row.blank_attribute = attribute_;
   }
-  // Makes the cells up to `column` hold what they show.
-  static void Reach(Row& row, int column);
+  // Makes the cells before `column` hold what they show.
+  static void Reach(Row& row, int column) {
+    if (column > row.written) Blanks(row, column);
+  }
+  static void Blanks(Row& row, int column);
   void LineFeed();
-  void Glyphs(const uint8_t* bytes, size_t count);
+  size_t CopyGlyphs(const uint8_t* bytes, size_t count);
 
   std::array<Row, kRows> rows_{};
   int top_ = 0;
