@@ -18,8 +18,7 @@ WORDS = (
 ).split()
 
 
-def main():
-    path, megabytes = sys.argv[1], float(sys.argv[2])
+def write_text(path, megabytes):
     target = int(megabytes * 1024 * 1024)
     rng = random.Random(6)
     # A few thousand distinct paragraphs, repeated: enough variety for line
@@ -47,4 +46,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    write_text(sys.argv[1], float(sys.argv[2]))

@@ -78,7 +78,14 @@ TEST(Runs, PutRunLandsAsPutByteByByte) {
     Screen bytes = runs;
     std::string text = RandomText(random, random() % 600);
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    runs.PutRun(data, text.size());
+    for (size_t done = 0; done < text.size();) {
+      done += runs.PutRun(data + done, text.size() - done);
+      if (done == text.size()) break;
+      // A run stops only before a carriage return with no line feed after it.
+      ASSERT_EQ(text[done], '\r');
+      ASSERT_TRUE(done + 1 == text.size() || text[done + 1] != '\n');
+      runs.Put(data[done++]);
+    }
     for (uint8_t c : text) bytes.Put(c);
     ExpectSameScreen(runs, bytes, "round " + std::to_string(round));
     EXPECT_EQ(runs.Bells(), bytes.Bells());
@@ -107,7 +114,11 @@ TEST(Runs, WriteRunOffersTheScreenAsOftenAsWriteChar) {
     std::vector<std::string> texts;
     for (int n = static_cast<int>(random() % 8); n >= 0; --n) texts.push_back(RandomText(random, random() % 5000));
     for (const std::string& text : texts) {
-      runs.WriteRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+      for (size_t done = 0; done < text.size();) {
+        done += runs.WriteRun(data + done, text.size() - done);
+        if (done < text.size()) runs.WriteChar(data[done++]);
+      }
       for (char c : text) bytes.WriteChar(static_cast<uint8_t>(c));
     }
     ExpectSameScreen(runs.screen(), bytes.screen(), "round " + std::to_string(round));
@@ -213,6 +224,12 @@ TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
   for (int round = 0; round < 40; ++round) {
     for (const auto& view : views) {
       std::string content = RandomText(random, round % 8 == 0 ? 40000 + random() % 40000 : random() % 4000);
+      // Line ends astride the edge of the file's buffer and of the console's
+      // chunks, and files that end in each way a line can end.
+      if (round == 1) content = std::string(32767, 'x') + "\r\n" + std::string(2047, 'y') + "\r\nz\r";
+      if (round == 2) content = std::string(32766, 'x') + "\r\n\r\n" + RandomText(random, 3000) + "\n";
+      if (round == 3) content = std::string(32767, 'x') + "\r\rend";
+      if (round == 4) content = "\r\n\r\n";
       MemoryDrive drive;
       drive.Add(view.name, content);
       MemoryDrive reference_drive;

@@ -62,6 +62,14 @@ class DosTextFile {
     position_ += length;
     return {start, length};
   }
+  // The bytes read ahead and not yet handed out, for a caller that takes
+  // many lines at once; empty only at the end of the file. Skip(count) then
+  // moves past as many as it took.
+  std::span<const uint8_t> Ahead(Place at) {
+    if (position_ == filled_ && !Fill(at)) return {};
+    return {buffer_.data() + position_, filled_ - position_};
+  }
+  void Skip(size_t count) { position_ += count; }
 
  private:
   static constexpr size_t kBufferSize = 32 * 1024;

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "console/cp437.hpp"
@@ -8,30 +9,41 @@
 namespace letter {
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighs = 0x8080808080808080u;
-
-// True when a byte of `word` is below `limit` (at most 128). The test is exact
-// for the word as a whole, whichever byte it is.
-constexpr bool HasByteBelow(uint64_t word, uint8_t limit) { return ((word - kOnes * limit) & ~word & kHighs) != 0; }
-
 // The bytes that act instead of showing: bell, backspace, line feed and
 // carriage return, all below 14.
 constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
 
+// Text is looked at and copied in blocks of a fixed size: the compiler makes
+// each block a few plain moves, where a copy of any length goes through a
+// library call that costs more than the line it copies.
+constexpr size_t kBlock = 16;
+
+// Eight bytes, the first in the lowest bits whatever the machine's order.
 uint64_t Word(const uint8_t* bytes) {
   uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) swapped |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = swapped;
+  }
   return word;
 }
 
-// Text is copied in blocks of a fixed size: the compiler makes each block a
-// few plain moves, where a copy of any length goes through a library call
-// that costs more than the line it copies.
-constexpr size_t kBlock = 16;
-
-// Whether a block of text holds a byte below 14, which may be one that acts.
-bool MayAct(const uint8_t* block) { return HasByteBelow(Word(block), 14) || HasByteBelow(Word(block + 8), 14); }
+// Where in the block the first byte below 14 is, kBlock when there is none.
+// Text seldom holds one; those that act are all among them.
+size_t FirstLow(const uint8_t* block) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr uint64_t kHighs = 0x8080808080808080u;
+  constexpr uint64_t kAdd = 0x7272727272727272u;  // 0x80 - 14 in every byte
+  for (size_t half = 0; half < kBlock; half += 8) {
+    uint64_t word = Word(block + half);
+    // A byte's high bit ends set when the byte is below 14; no carry crosses bytes.
+    uint64_t low = ~(((word & kLow7) + kAdd) | word) & kHighs;
+    if (low != 0) return half + static_cast<size_t>(std::countr_zero(low)) / 8;
+  }
+  return kBlock;
+}
 
 }  // namespace
 
@@ -40,29 +52,56 @@ bool MayAct(const uint8_t* block) { return HasByteBelow(Word(block), 14) || HasB
 size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
   Row& row = CursorRowCells();
   Reach(row, cursor_column_);
-  uint8_t* glyphs = row.glyphs.data() + cursor_column_;
-  uint8_t* attributes = row.attributes.data() + cursor_column_;
+  const size_t column = static_cast<size_t>(cursor_column_);
+  const size_t written = static_cast<size_t>(row.written);
+  uint8_t* glyphs = row.glyphs.data() + column;
+  uint8_t* attributes = row.attributes.data() + column;
+  // A copy the compiler knows no store can change.
+  const uint8_t attribute = attribute_;
   auto copy_block = [&](size_t at) {
     std::memcpy(glyphs + at, bytes + at, kBlock);
-    std::memset(attributes + at, attribute_, kBlock);
+    std::memset(attributes + at, attribute, kBlock);
   };
-  size_t done = 0;
-  if (count >= kBlock) {
-    for (; done + kBlock <= count && !MayAct(bytes + done); done += kBlock) copy_block(done);
-    // The last block overlaps those copied, so that a tail needs no loop.
-    if (done + kBlock > count && !MayAct(bytes + count - kBlock)) {
-      copy_block(count - kBlock);
-      done = count;
+  auto copy_bytes = [&](size_t at, size_t end) {
+    for (; at < end; ++at) {
+      glyphs[at] = bytes[at];
+      attributes[at] = attribute;
     }
-  }
-  for (; done < count && !Acts(bytes[done]); ++done) {
-    glyphs[done] = bytes[done];
-    attributes[done] = attribute_;
-  }
-  row.written = std::max(row.written, cursor_column_ + static_cast<int>(done));
-  return done;
-}
+  };
 
+  auto copied = [&](size_t done) {
+    row.written = std::max(row.written, static_cast<int>(column + done));
+    return done;
+  };
+
+  size_t done = 0;
+  while (done + kBlock <= count) {
+    size_t low = FirstLow(bytes + done);
+    if (low == kBlock) {
+      copy_block(done);
+      done += kBlock;
+      continue;
+    }
+    // A whole block is still the cheaper copy when what it puts past the
+    // byte found lands beyond the written cells, where it is never shown.
+    if (column + done + low >= written) {
+      copy_block(done);
+    } else {
+      copy_bytes(done, done + low);
+    }
+    done += low;
+    if (Acts(bytes[done])) return copied(done);
+    copy_bytes(done, done + 1);  // a control character that shows as a glyph
+    ++done;
+  }
+  if (done < count && count >= kBlock && FirstLow(bytes + count - kBlock) == kBlock) {
+    // The last block overlaps those copied, so that the tail needs no loop.
+    copy_block(count - kBlock);
+    return copied(count);
+  }
+  while (done < count && !Acts(bytes[done])) copy_bytes(done, done + 1), ++done;
+  return copied(done);
+}
 
 Screen::Screen() { Clear(); }
 
@@ -137,21 +176,32 @@ void Screen::Put(uint8_t byte) {
   }
 }
 
-void Screen::PutRun(const uint8_t* bytes, size_t count) {
+size_t Screen::PutRun(const uint8_t* bytes, size_t count) {
   ++changes_;
-  while (count > 0) {
-    size_t room = static_cast<size_t>(kColumns - cursor_column_);
-    size_t glyphs = CopyGlyphs(bytes, std::min(count, room));
-    if (glyphs == 0) {
-      Put(bytes[0]);
-      glyphs = 1;
-    } else if ((cursor_column_ += static_cast<int>(glyphs)) == kColumns) {
+  size_t done = 0;
+  while (done < count) {
+    const size_t fit = std::min(count - done, static_cast<size_t>(kColumns - cursor_column_));
+    const size_t glyphs = CopyGlyphs(bytes + done, fit);
+    done += glyphs;
+    if ((cursor_column_ += static_cast<int>(glyphs)) == kColumns) {
       cursor_column_ = 0;
       LineFeed();
+      continue;
     }
-    bytes += glyphs;
-    count -= glyphs;
+    if (glyphs == fit) continue;
+    // The glyphs stopped at a byte that acts.
+    if (bytes[done] != '\r') {
+      Put(bytes[done]);
+      ++done;
+    } else if (done + 1 < count && bytes[done + 1] == '\n') {
+      cursor_column_ = 0;
+      LineFeed();
+      done += 2;
+    } else {
+      break;
+    }
   }
+  return done;
 }
 
 std::string RowText(const Screen& screen, int row) {

@@ -31,8 +31,11 @@ class Screen {
   // feed, backspace and bell act; every other byte shows as its glyph.
   void Put(uint8_t byte);
   // The same as Put for each of `count` bytes in turn, but a stretch of
-  // bytes that only show as glyphs lands in one copy.
-  void PutRun(const uint8_t* bytes, size_t count);
+  // bytes that only show as glyphs lands in one copy. It stops before a
+  // carriage return that has no line feed after it among the bytes, and
+  // returns how many bytes it put: a text's own line ends are then all
+  // carriage return and line feed, which is what ends a line on the screen.
+  size_t PutRun(const uint8_t* bytes, size_t count);
 
   // Cells and cursor are addressed from 0; row 0 is the top row.
   Cell At(int row, int column) const {
