@@ -18,31 +18,30 @@ constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte 
 // library call that costs more than the line it copies.
 constexpr size_t kBlock = 16;
 
-// Eight bytes, the first in the lowest bits whatever the machine's order.
-uint64_t Word(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) swapped |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = swapped;
-  }
-  return word;
-}
-
 // Where in the block the first byte below 14 is, kBlock when there is none.
-// Text seldom holds one; those that act are all among them.
+// Text seldom holds one; those that act are all among them. The block is
+// compared sixteen bytes at a time as vectors, which GCC and Clang make SIMD
+// instructions on any machine that has them.
 size_t FirstLow(const uint8_t* block) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr uint64_t kHighs = 0x8080808080808080u;
-  constexpr uint64_t kAdd = 0x7272727272727272u;  // 0x80 - 14 in every byte
-  for (size_t half = 0; half < kBlock; half += 8) {
-    uint64_t word = Word(block + half);
-    // A byte's high bit ends set when the byte is below 14; no carry crosses bytes.
-    uint64_t low = ~(((word & kLow7) + kAdd) | word) & kHighs;
-    if (low != 0) return half + static_cast<size_t>(std::countr_zero(low)) / 8;
+  using Vector = uint8_t __attribute__((vector_size(16)));
+  uint64_t words[kBlock / 8];
+  for (size_t at = 0; at < kBlock; at += sizeof(Vector)) {
+    Vector bytes;
+    std::memcpy(&bytes, block + at, sizeof bytes);
+    auto low = bytes < 14;  // each byte all ones where below 14
+    std::memcpy(words + at / 8, &low, sizeof low);
   }
-  return kBlock;
+  uint64_t any = 0;
+  for (uint64_t word : words) any |= word;
+  if (any == 0) return kBlock;
+  for (size_t word = 0;; ++word) {
+    if (words[word] == 0) continue;
+    // The first byte in memory is the lowest of a word on most machines.
+    if constexpr (std::endian::native == std::endian::big) {
+      return 8 * word + static_cast<size_t>(std::countl_zero(words[word])) / 8;
+    }
+    return 8 * word + static_cast<size_t>(std::countr_zero(words[word])) / 8;
+  }
 }
 
 }  // namespace
@@ -75,29 +74,24 @@ size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
   };
 
   size_t done = 0;
-  while (done + kBlock <= count) {
-    size_t low = FirstLow(bytes + done);
-    if (low == kBlock) {
-      copy_block(done);
-      done += kBlock;
-      continue;
-    }
+  while (count >= kBlock && done < count) {
+    // The next block, or the last one, which overlaps cells already copied,
+    // when fewer bytes are left: no tail needs a loop of its own.
+    const size_t at = std::min(done, count - kBlock);
+    const size_t low = at + FirstLow(bytes + at);
+    if (low < done) break;  // the overlap holds a control character shown as a glyph
     // A whole block is still the cheaper copy when what it puts past the
     // byte found lands beyond the written cells, where it is never shown.
-    if (column + done + low >= written) {
-      copy_block(done);
+    if (low == at + kBlock || column + low >= written) {
+      copy_block(at);
     } else {
-      copy_bytes(done, done + low);
+      copy_bytes(done, low);
     }
-    done += low;
+    done = low;
+    if (done == at + kBlock) continue;
     if (Acts(bytes[done])) return copied(done);
     copy_bytes(done, done + 1);  // a control character that shows as a glyph
     ++done;
-  }
-  if (done < count && count >= kBlock && FirstLow(bytes + count - kBlock) == kBlock) {
-    // The last block overlaps those copied, so that the tail needs no loop.
-    copy_block(count - kBlock);
-    return copied(count);
   }
   while (done < count && !Acts(bytes[done])) copy_bytes(done, done + 1), ++done;
   return copied(done);
