@@ -3,7 +3,7 @@ BUILD := build
 SANITIZE_BUILD := build/sanitize
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build sanitize run test clean
+.PHONY: all build sanitize run test bench clean
 
 all: build
 
@@ -23,6 +23,14 @@ run: build
 test: build sanitize
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
+
+# The in-process figures, then whole runs against the limits in
+# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
+bench: build
+	@test -x $(BUILD)/bench/letter_bench || { echo "Google Benchmark (libbenchmark-dev) is not installed"; exit 1; }
+	@$(BUILD)/bench/letter_bench
+	@$(BUILD)/bench/frame_bytes tmux-256color
+	@python3 bench/measure.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -46,6 +46,34 @@ void ScreenPutRunPerLine(benchmark::State& state) {
 }
 BENCHMARK(ScreenPutRunPerLine)->Unit(benchmark::kMillisecond);
 
+// Text with no line ends at all: what copying costs without the line ends.
+void ScreenPutRunGlyphsOnly(benchmark::State& state) {
+  std::string text = Text();
+  for (char& c : text) c = c == '\r' || c == '\n' ? '.' : c;
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t done = 0; done < text.size();) done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutRunGlyphsOnly)->Unit(benchmark::kMillisecond);
+
+// The text as ShowPlain hands it over: many lines in one run.
+void ScreenPutRunManyLines(benchmark::State& state) {
+  const std::string& text = Text();
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t done = 0; done < text.size();) {
+      done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+      if (done < text.size()) screen.Put(static_cast<uint8_t>(text[done++]));
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutRunManyLines)->Unit(benchmark::kMillisecond);
+
 // Line feeds on the bottom row: each one scrolls the whole screen.
 void ScreenScroll(benchmark::State& state) {
   Screen screen;

@@ -40,9 +40,9 @@ def story_folder(work, name, megabytes):
     return folder
 
 
-def hyperfine(commands, folder, runs=10):
+def hyperfine(commands, folder, runs=30):
     out = os.path.join(folder, "hyperfine.json")
-    subprocess.run(["hyperfine", "--warmup", "2", "--runs", str(runs), "--style", "none", "--export-json", out]
+    subprocess.run(["hyperfine", "--warmup", "3", "--runs", str(runs), "--style", "none", "--export-json", out]
                    + commands, cwd=folder, check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
         return [r["mean"] for r in json.load(f)["results"]]
@@ -63,8 +63,8 @@ def tmux_seconds(folder, command, keys=b""):
     result = os.path.join(folder, "tmux-time")
     if os.path.exists(result):
         os.remove(result)
-    script = (f"sleep 0.5; s=$(date +%s%N); {command}; e=$(date +%s%N); "
-              f"echo $((e - s)) > {result}.part; mv {result}.part {result}")
+    script = (f"sleep 0.5; s=$(date +%s%N); {command}; rc=$?; e=$(date +%s%N); "
+              f"echo $rc $((e - s)) > {result}.part; mv {result}.part {result}")
     subprocess.run(TMUX + ["kill-server"], stderr=subprocess.DEVNULL)
     subprocess.run(TMUX + ["new-session", "-d", "-x", "80", "-y", "25", "-c", folder, "sh", "-c", script],
                    check=True, env={**os.environ, "TERM": "xterm-256color"})
@@ -76,7 +76,10 @@ def tmux_seconds(folder, command, keys=b""):
         time.sleep(0.05)
     subprocess.run(TMUX + ["kill-server"], stderr=subprocess.DEVNULL)
     with open(result) as f:
-        return int(f.read()) / 1e9
+        rc, nanoseconds = f.read().split()
+    if rc != "0":
+        raise RuntimeError(f"{command} in tmux ended with {rc}")
+    return int(nanoseconds) / 1e9
 
 
 def start_in_pty(letter, folder):
