@@ -44,19 +44,11 @@ size_t FirstLow(const uint8_t* block) {
   }
 }
 
-}  // namespace
-
-// Copies the bytes up to the first one that acts, no more than `count` (which
-// fit in the row), to the cursor's row; returns how many. The cursor stays.
-size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
-  Row& row = CursorRowCells();
-  Reach(row, cursor_column_);
-  const size_t column = static_cast<size_t>(cursor_column_);
-  const size_t written = static_cast<size_t>(row.written);
-  uint8_t* glyphs = row.glyphs.data() + column;
-  uint8_t* attributes = row.attributes.data() + column;
-  // A copy the compiler knows no store can change.
-  const uint8_t attribute = attribute_;
+// Copies the bytes up to the first one that acts, no more than `count`, to
+// the cells from `glyphs` and `attributes` on; returns how many. Of those
+// cells, the ones from `shown` on hold nothing that is shown.
+size_t CopyGlyphs(const uint8_t* bytes, size_t count, uint8_t* glyphs, uint8_t* attributes, uint8_t attribute,
+                  size_t shown) {
   auto copy_block = [&](size_t at) {
     std::memcpy(glyphs + at, bytes + at, kBlock);
     std::memset(attributes + at, attribute, kBlock);
@@ -67,12 +59,6 @@ size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
       attributes[at] = attribute;
     }
   };
-
-  auto copied = [&](size_t done) {
-    row.written = std::max(row.written, static_cast<int>(column + done));
-    return done;
-  };
-
   size_t done = 0;
   while (count >= kBlock && done < count) {
     // The next block, or the last one, which overlaps cells already copied,
@@ -81,21 +67,23 @@ size_t Screen::CopyGlyphs(const uint8_t* bytes, size_t count) {
     const size_t low = at + FirstLow(bytes + at);
     if (low < done) break;  // the overlap holds a control character shown as a glyph
     // A whole block is still the cheaper copy when what it puts past the
-    // byte found lands beyond the written cells, where it is never shown.
-    if (low == at + kBlock || column + low >= written) {
+    // byte found lands where nothing is shown.
+    if (low == at + kBlock || low >= shown) {
       copy_block(at);
     } else {
       copy_bytes(done, low);
     }
     done = low;
     if (done == at + kBlock) continue;
-    if (Acts(bytes[done])) return copied(done);
+    if (Acts(bytes[done])) return done;
     copy_bytes(done, done + 1);  // a control character that shows as a glyph
     ++done;
   }
   while (done < count && !Acts(bytes[done])) copy_bytes(done, done + 1), ++done;
-  return copied(done);
+  return done;
 }
+
+}  // namespace
 
 Screen::Screen() { Clear(); }
 
@@ -172,10 +160,17 @@ void Screen::Put(uint8_t byte) {
 
 size_t Screen::PutRun(const uint8_t* bytes, size_t count) {
   ++changes_;
+  // A copy the compiler knows no store can change.
+  const uint8_t attribute = attribute_;
   size_t done = 0;
   while (done < count) {
-    const size_t fit = std::min(count - done, static_cast<size_t>(kColumns - cursor_column_));
-    const size_t glyphs = CopyGlyphs(bytes + done, fit);
+    Row& row = CursorRowCells();
+    Reach(row, cursor_column_);
+    const size_t column = static_cast<size_t>(cursor_column_);
+    const size_t fit = std::min(count - done, kColumns - column);
+    const size_t glyphs = CopyGlyphs(bytes + done, fit, row.glyphs.data() + column, row.attributes.data() + column,
+                                     attribute, static_cast<size_t>(row.written) - column);
+    row.written = std::max(row.written, static_cast<int>(column + glyphs));
     done += glyphs;
     if ((cursor_column_ += static_cast<int>(glyphs)) == kColumns) {
       cursor_column_ = 0;

@@ -85,7 +85,6 @@ class Screen {
   }
   static void Blanks(Row& row, int column);
   void LineFeed();
-  size_t CopyGlyphs(const uint8_t* bytes, size_t count);
 
   std::array<Row, kRows> rows_{};
   int top_ = 0;
