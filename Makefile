@@ -7,7 +7,7 @@ CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_SECONDS := 300
 FUZZ_TARGETS := line_input viewers program frame key_decoder
 
-.PHONY: all setup build sanitize fuzz-build fuzz run test clean web
+.PHONY: all setup build sanitize fuzz-build fuzz run test bench clean web
 
 all: build
 
@@ -53,6 +53,14 @@ test: build sanitize
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
+
+# The in-process figures, then whole runs against the limits in
+# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
+bench: build
+	@test -x $(BUILD)/bench/letter_bench || { echo "Google Benchmark (libbenchmark-dev) is not installed"; exit 1; }
+	@$(BUILD)/bench/letter_bench
+	@$(BUILD)/bench/frame_bytes tmux-256color
+	@python3 bench/measure.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -35,9 +35,18 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
-void Console::WriteLine() {
-  WriteChar('\r');
-  WriteChar('\n');
+size_t Console::WriteRunInChunks(const uint8_t* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    CheckInterrupt();
+    size_t chunk = std::min(count - done, static_cast<size_t>(kWritesPerShow - writes_since_show_));
+    size_t wrote = screen_.PutRun(bytes + done, chunk);
+    done += wrote;
+    writes_since_show_ += static_cast<int>(wrote);
+    if (writes_since_show_ == kWritesPerShow) ShowProgress();
+    if (wrote < chunk) break;
+  }
+  return done;
 }
 
 void Console::ShowProgress() {

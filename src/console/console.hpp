@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,7 +53,21 @@ class Console {
     screen_.Put(ch);
     if (++writes_since_show_ == kWritesPerShow) ShowProgress();
   }
-  void WriteLine();
+  // The same as WriteChar for each byte in turn, as far as Screen::PutRun
+  // goes; returns how many bytes it wrote. The interrupt flag is looked at
+  // before every chunk of up to kWritesPerShow bytes, each of which lands at
+  // once, and the display is offered the screen as often as byte by byte.
+  size_t WriteRun(const uint8_t* bytes, size_t count) {
+    if (count >= static_cast<size_t>(kWritesPerShow - writes_since_show_)) return WriteRunInChunks(bytes, count);
+    CheckInterrupt();
+    size_t wrote = screen_.PutRun(bytes, count);
+    writes_since_show_ += static_cast<int>(wrote);
+    return wrote;
+  }
+  void WriteLine() {
+    WriteChar('\r');
+    WriteChar('\n');
+  }
 
   // A whole number read from the keyboard, as its low 16 bits; anything else
   // typed is run-time error 106 at `at`.
@@ -71,6 +86,7 @@ class Console {
   static constexpr int kWritesPerShow = 2048;
 
   void ShowProgress();
+  size_t WriteRunInChunks(const uint8_t* bytes, size_t count);
   Key NextKey();
   [[noreturn]] void ActOnInterrupt();
   [[noreturn]] void Break();

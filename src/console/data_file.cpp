@@ -23,6 +23,7 @@ bool RootName(std::string_view name, std::string_view* file) {
 void DosTextFile::Open(std::string_view name, Place at) {
   file_.reset();
   position_ = filled_ = 0;
+  ended_ = false;
   std::string_view root_name;
   if (!RootName(name, &root_name)) throw RunError(kPathNotFound, at);
   std::unique_ptr<DriveFile> file;
@@ -34,20 +35,26 @@ void DosTextFile::Close(Place at) {
   if (!file_) throw RunError(kFileNotOpen, at);
   file_.reset();
   position_ = filled_ = 0;
+  ended_ = false;
 }
 
 bool DosTextFile::Fill(Place at) {
-  if (!file_) return false;
+  if (!file_ || ended_) return false;
   size_t count = 0;
   if (int error = file_->Read(buffer_.data(), buffer_.size(), &count); error != 0) {
     throw RunError(error, at);
+  }
+  // Looking for the Ctrl-Z once per buffer keeps it out of every later look.
+  if (const void* ctrl_z = std::memchr(buffer_.data(), kCtrlZ, count); ctrl_z != nullptr) {
+    count = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - buffer_.data());
+    ended_ = true;
   }
   position_ = 0;
   filled_ = count;
   return count > 0;
 }
 
-void DosTextFile::SkipLine(Place at) {
+void DosTextFile::SkipLineAcrossFills(Place at) {
   for (;;) {
     int next = Peek(at);
     if (next < 0) return;

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "console/drive.hpp"
@@ -40,24 +42,53 @@ class DosTextFile {
     return static_cast<uint8_t>(next);
   }
   // Past the next carriage return and one line feed right after it.
-  void SkipLine(Place at);
+  void SkipLine(Place at) {
+    if (position_ + 1 < filled_ && buffer_[position_] == '\r') {
+      position_ += buffer_[position_ + 1] == '\n' ? 2 : 1;
+      return;
+    }
+    SkipLineAcrossFills(at);
+  }
+  // What ReadChar would hand out, one call after another, until AtEndOfLine:
+  // the bytes up to the next carriage return, the end of the file or the end
+  // of the buffer, whichever comes first. Empty only at the end of a line.
+  // The bytes stay valid until the next call on this file.
+  std::span<const uint8_t> ReadRun(Place at) {
+    if (AtEndOfLine(at)) return {};
+    const uint8_t* start = buffer_.data() + position_;
+    size_t left = filled_ - position_;
+    const void* line_end = std::memchr(start, '\r', left);
+    size_t length = line_end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(line_end) - start) : left;
+    position_ += length;
+    return {start, length};
+  }
+  // The bytes read ahead and not yet handed out, for a caller that takes
+  // many lines at once; empty only at the end of the file. Skip(count) then
+  // moves past as many as it took.
+  std::span<const uint8_t> Ahead(Place at) {
+    if (position_ == filled_ && !Fill(at)) return {};
+    return {buffer_.data() + position_, filled_ - position_};
+  }
+  void Skip(size_t count) { position_ += count; }
 
  private:
   static constexpr size_t kBufferSize = 32 * 1024;
 
-  // The next byte, or -1 at the end of the file (a Ctrl-Z counts as the end).
+  // The next byte, or -1 at the end of the file. The buffer never holds a
+  // Ctrl-Z: Fill stops before one and reads no further.
   int Peek(Place at) {
     if (position_ == filled_ && !Fill(at)) return -1;
-    uint8_t next = buffer_[position_];
-    return next == kCtrlZ ? -1 : next;
+    return buffer_[position_];
   }
   bool Fill(Place at);
+  void SkipLineAcrossFills(Place at);
 
   Drive& drive_;
   std::unique_ptr<DriveFile> file_;
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t position_ = 0;
   size_t filled_ = 0;
+  bool ended_ = false;  // a Ctrl-Z was met: nothing after it is read
 };
 
 }  // namespace letter

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,9 +30,19 @@ class Screen {
   // Writes one byte at the cursor by the PC's rules: carriage return, line
   // feed, backspace and bell act; every other byte shows as its glyph.
   void Put(uint8_t byte);
+  // The same as Put for each of `count` bytes in turn, but a stretch of
+  // bytes that only show as glyphs lands in one copy. It stops before a
+  // carriage return that has no line feed after it among the bytes, and
+  // returns how many bytes it put: a text's own line ends are then all
+  // carriage return and line feed, which is what ends a line on the screen.
+  size_t PutRun(const uint8_t* bytes, size_t count);
 
   // Cells and cursor are addressed from 0; row 0 is the top row.
-  const Cell& At(int row, int column) const { return rows_[Physical(row)][column]; }
+  Cell At(int row, int column) const {
+    const Row& line = rows_[Physical(row)];
+    if (column >= line.written) return Cell{' ', line.blank_attribute};
+    return Cell{line.glyphs[column], line.attributes[column]};
+  }
   void Set(int row, int column, Cell cell);
   int CursorRow() const { return cursor_row_; }
   int CursorColumn() const { return cursor_column_; }
@@ -46,10 +57,33 @@ class Screen {
   uint64_t Changes() const { return changes_; }
 
  private:
-  using Row = std::array<Cell, kColumns>;
+  // Glyphs and attributes lie in two planes, so that a run of text is one
+  // copy and one fill. Blanking is lazy: only the first `written` cells of a
+  // row hold what they show, the rest are blanks in `blank_attribute`. A row
+  // that scrolls in or is cleared costs nothing until it is written, and a
+  // line of text written into it touches each of its cells once.
+  struct Row {
+    std::array<uint8_t, kColumns> glyphs;
+    std::array<uint8_t, kColumns> attributes;
+    int written;
+    uint8_t blank_attribute;
+  };
 
   // Rows are kept in a ring so that a scroll moves one index, not the screen.
-  int Physical(int row) const { return (top_ + row) % kRows; }
+  int Physical(int row) const {
+    int physical = top_ + row;
+    return physical < kRows ? physical : physical - kRows;
+  }
+  Row& CursorRowCells() { return rows_[Physical(cursor_row_)]; }
+  void Blank(Row& row) {
+    row.written = 0;
+    row.blank_attribute = attribute_;
+  }
+  // Makes the cells before `column` hold what they show.
+  static void Reach(Row& row, int column) {
+    if (column > row.written) Blanks(row, column);
+  }
+  static void Blanks(Row& row, int column);
   void LineFeed();
 
   std::array<Row, kRows> rows_{};

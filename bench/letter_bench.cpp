@@ -1,0 +1,147 @@
+// In-process figures: writing and scrolling the screen, the two viewers over a
+// long file, and the frames the terminal renderer builds.
+#include <benchmark/benchmark.h>
+
+#include "bench_support.hpp"
+#include "reader/program.hpp"
+#include "terminal/tty_display.hpp"
+
+namespace letter::bench {
+namespace {
+
+const std::string& Text() {
+  static const std::string text = Prose(8 << 20);
+  return text;
+}
+
+// The text as the screen gets it from a viewer: lines ended by CR LF.
+void ScreenPutByteByByte(benchmark::State& state) {
+  const std::string& text = Text();
+  Screen screen;
+  for (auto _ : state) {
+    for (char c : text) screen.Put(static_cast<uint8_t>(c));
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutByteByByte)->Unit(benchmark::kMillisecond);
+
+void ScreenPutRunPerLine(benchmark::State& state) {
+  const std::string& text = Text();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  Screen screen;
+  for (auto _ : state) {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\r', start);
+      if (end == std::string::npos) end = text.size();
+      screen.PutRun(bytes + start, end - start);
+      screen.Put('\r');
+      screen.Put('\n');
+      start = end + 2;
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutRunPerLine)->Unit(benchmark::kMillisecond);
+
+// Text with no line ends at all: what copying costs without the line ends.
+void ScreenPutRunGlyphsOnly(benchmark::State& state) {
+  std::string text = Text();
+  for (char& c : text) c = c == '\r' || c == '\n' ? '.' : c;
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t done = 0; done < text.size();) done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutRunGlyphsOnly)->Unit(benchmark::kMillisecond);
+
+// The text as ShowPlain hands it over: many lines in one run.
+void ScreenPutRunManyLines(benchmark::State& state) {
+  const std::string& text = Text();
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t done = 0; done < text.size();) {
+      done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+      if (done < text.size()) screen.Put(static_cast<uint8_t>(text[done++]));
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutRunManyLines)->Unit(benchmark::kMillisecond);
+
+// Line feeds on the bottom row: each one scrolls the whole screen.
+void ScreenScroll(benchmark::State& state) {
+  Screen screen;
+  for (int row = 0; row < Screen::kRows; ++row) screen.Put('\n');
+  for (auto _ : state) {
+    screen.Put('x');
+    screen.Put('\n');
+  }
+  benchmark::DoNotOptimize(screen.Scrolls());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(ScreenScroll);
+
+// A whole run of the letter that shows one long file: a Deep Thoughts page
+// (ShowPlain) or a poem (ShowPaged, an Enter after each page).
+void View(benchmark::State& state, const char* name, std::string keys) {
+  auto text = std::make_shared<const std::string>(Text());
+  for (auto _ : state) {
+    MemoryDrive drive;
+    drive.Add(name, text);
+    ScriptKeyboard keyboard(keys);
+    NoDisplay display;
+    Console console(keyboard, display);
+    benchmark::DoNotOptimize(RunProgram(console, drive).exit_code);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+}
+
+void ViewersShowPlain(benchmark::State& state) { View(state, "dt1.dat", "\r\r\r2\r1\r1\r\r"); }
+BENCHMARK(ViewersShowPlain)->Unit(benchmark::kMillisecond);
+
+void ViewersShowPaged(benchmark::State& state) {
+  View(state, "just.dat", "\r\r\r3\r1\r2\r" + std::string(Text().size() / 23 / 40, '\r'));
+}
+BENCHMARK(ViewersShowPaged)->Unit(benchmark::kMillisecond);
+
+// The renderer during a long view: one more line of text and a scroll
+// between frames, so that every row has changed.
+void TtyDisplayFrameAfterAScroll(benchmark::State& state) {
+  TtyDisplay display(-1, TerminalCodes::Ansi(), true);
+  Screen screen;
+  const std::string& text = Text();
+  size_t start = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    size_t end = text.find('\r', start);
+    if (end == std::string::npos) start = 0, end = text.find('\r');
+    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + start, end - start);
+    screen.Put('\r');
+    screen.Put('\n');
+    start = end + 2;
+    bytes += display.Frame(screen).size();
+  }
+  state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(TtyDisplayFrameAfterAScroll);
+
+// The renderer when nothing changed: it must find that out cheaply and send nothing.
+void TtyDisplayFrameUnchanged(benchmark::State& state) {
+  TtyDisplay display(-1, TerminalCodes::Ansi(), true);
+  Screen screen;
+  for (char c : Text().substr(0, 3000)) screen.Put(static_cast<uint8_t>(c));
+  display.Frame(screen);
+  for (auto _ : state) benchmark::DoNotOptimize(display.Frame(screen).size());
+}
+BENCHMARK(TtyDisplayFrameUnchanged);
+
+}  // namespace
+}  // namespace letter::bench
+
+BENCHMARK_MAIN();
