@@ -24,6 +24,8 @@ struct WriteCase {
   std::string first_rows;  // rows 0 and 1 joined by '|'
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 class ScreenWriting : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ScreenWriting, PutsBytesAsThePcDoes) {
