@@ -85,7 +85,8 @@ WEB_LDFLAGS := -O2 -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 \
   -sEXPORTED_FUNCTIONS=_main,_letter_run -sEXPORTED_RUNTIME_METHODS=ccall,FS \
   --shell-file src/web/page.html --pre-js src/web/page.js
 
-web: $(WEB)/letter.html
+web: setup
+	@$(MAKE) --no-print-directory $(WEB)/letter.html
 
 $(WEB)/letter.html: $(WEB_OBJECTS) src/web/page.html src/web/page.js $(wildcard disk/*)
 	@echo "Linking $@"
