@@ -363,8 +363,12 @@ describe('a long view', { timeout: 60000 }, () => {
     const shown = screen.slice(0, 23).map((row) => Number(row.match(/^Route line (\d+)$/)?.[1]));
     assert.ok(shown.every((n, i) => n > 0 && n === shown[0] + i), `the story's lines in order: ${screen.slice(0, 23)}`);
     assert.ok(shown[22] < LINES, 'the view did not run to its end');
-    assert.ok(screen[23].endsWith('^C') && `Route line ${shown[22] + 1}`.startsWith(screen[23].slice(0, -2)),
-              `the break where the cursor stood: ${screen[23]}`);
+    // The break stands where the cursor was: after part of the next line, or
+    // over its start when the carriage return of its line end came first.
+    const next = `Route line ${shown[22] + 1}`;
+    const broken = screen[23];
+    assert.ok((broken.endsWith('^C') && next.startsWith(broken.slice(0, -2))) || broken === '^C' + next.slice(2),
+              `the break where the cursor stood: ${broken}`);
     assert.equal(screen[24], '');
     // The break was this run's alone.
     await startAgain();
