@@ -77,12 +77,13 @@ WEB_OBJECTS := $(WEB_SOURCES:%.cpp=$(WEB)/obj/%.o)
 WEB_DISK := $(if $(wildcard disk/*),--embed-file disk@/a)
 EMXX := NODE_PATH=/usr/share/nodejs em++
 WEB_CXXFLAGS := -std=c++20 -O2 -fexceptions -Isrc -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Werror
-# The reads wait for the page's next key through Asyncify. They are reached
-# through the Keyboard interface, so every indirect call may wait, and a
-# paged view waits deep in the stack.
+# The reads wait for the page's next key, and long runs of writes give the
+# page its turn, through Asyncify. Both are reached through the console's
+# interfaces, so every indirect call may wait, and a paged view waits deep in
+# the stack.
 WEB_LDFLAGS := -O2 -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 \
   -sSINGLE_FILE=1 -sMINIFY_HTML=0 -sENVIRONMENT=web \
-  -sEXPORTED_FUNCTIONS=_main,_letter_run -sEXPORTED_RUNTIME_METHODS=ccall,FS \
+  -sEXPORTED_FUNCTIONS=_main,_letter_run,_letter_break -sEXPORTED_RUNTIME_METHODS=ccall,FS \
   --shell-file src/web/page.html --pre-js src/web/page.js
 
 web: setup

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "console/console.hpp"
@@ -10,7 +11,18 @@
 #include "reader/program.hpp"
 #include "web/page_io.hpp"
 
+namespace {
+
+// Set by the page's Ctrl-C while the program writes, as the terminal's
+// signal handler sets it: the program may be far from its next key read.
+volatile std::sig_atomic_t interrupt = 0;
+
+}  // namespace
+
 extern "C" {
+
+// Ctrl-Break, noticed at the program's next screen write or key read.
+EMSCRIPTEN_KEEPALIVE void letter_break() { interrupt = SIGINT; }
 
 // Runs the letter to its end and returns its exit code; the last screen stays
 // on the page.
@@ -22,6 +34,9 @@ EMSCRIPTEN_KEEPALIVE int letter_run(const char* folder) {
   PageKeyboard keyboard;
   PageDisplay display;
   Console console(keyboard, display);
+  // A break that ended the last run is not this run's.
+  interrupt = 0;
+  console.WatchInterrupts(&interrupt);
   Ending ending = RunProgram(console, drive);
   display.Finish(console.screen());
   return ending.exit_code;

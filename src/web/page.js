@@ -130,6 +130,12 @@
 
   function pushKey(key) {
     if (!running) return;
+    // Between key reads the program only has its turn while it writes a long
+    // view; Ctrl-C then breaks in as the terminal's does, not after the view.
+    if (key === CTRL_C && waiter === null) {
+      Module._letter_break();
+      return;
+    }
     if (waiter !== null) {
       const wake = waiter;
       waiter = null;

@@ -26,7 +26,12 @@ Key KeyFromPage(int page_key) {
 Key PageKeyboard::ReadKey() { return KeyFromPage(WaitForPageKey()); }
 
 void PageDisplay::Show(const Screen& screen, bool waiting) {
-  if (waiting) Draw(screen, true);
+  if (!waiting && emscripten_get_now() - last_breath_ < kBreathMilliseconds) return;
+  Draw(screen, true);
+  // A wait hands the page control anyway; a breath does it through a timer,
+  // which lets the page paint and run its key handler before the run goes on.
+  if (!waiting) emscripten_sleep(0);
+  last_breath_ = emscripten_get_now();
 }
 
 void PageDisplay::Finish(const Screen& screen) { Draw(screen, false); }

@@ -26,19 +26,27 @@ class PageKeyboard : public Keyboard {
 
 class PageDisplay : public Display {
  public:
-  // Only a wait is drawn: the page cannot paint while the program runs.
+  // A wait is always drawn. During a long run of writes the page can neither
+  // paint nor see a key until the program gives it control, so every
+  // kBreathMilliseconds the screen is drawn and the page has its turn.
   void Show(const Screen& screen, bool waiting) override;
 
   // The final screen, without a cursor, once the program has ended.
   void Finish(const Screen& screen);
 
  private:
+  // Often enough for a view to run on smoothly and Ctrl-C to be felt at
+  // once; seldom enough that the views do not slow down.
+  static constexpr double kBreathMilliseconds = 40;
+
   void Draw(const Screen& screen, bool cursor);
 
   // Each cell as its glyph's code point shifted past its attribute byte, the
   // form in which the page reads the screen out of the module's memory.
   uint32_t cells_[Screen::kRows * Screen::kColumns] = {};
   uint64_t bells_ = 0;
+  // When the screen was last drawn, at a wait or a breath.
+  double last_breath_ = 0;
 };
 
 }  // namespace letter

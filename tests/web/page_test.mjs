@@ -311,6 +311,72 @@ describe("the reader's own disk", { timeout: 60000 }, () => {
   });
 });
 
+describe('a long view', { timeout: 60000 }, () => {
+  const LINES = 1000000;
+  let longDisk;
+  let cpu;
+
+  before(async () => {
+    longDisk = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-long-'));
+    fs.writeFileSync(path.join(longDisk, 'NEWSPAPR.DAT'), 'Paper Route\r\n' + lines('Route', LINES), 'latin1');
+    fs.writeFileSync(path.join(longDisk, 'just.dat'), readerFiles['just.dat']);
+    await page.setInputFiles('#pick-files', ['NEWSPAPR.DAT', 'just.dat'].map((name) => path.join(longDisk, name)));
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes('2 files'));
+    await idle();
+    cpu = await page.context().newCDPSession(page);
+  });
+
+  after(async () => {
+    await cpu?.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    if (longDisk) fs.rmSync(longDisk, { recursive: true, force: true });
+  });
+
+  test('shows as it is written, and Ctrl-C breaks into it as in the terminal', async () => {
+    await page.focus('#screen');
+    await press(INTRO + '1' + CR);
+    // Even a million lines go by in a blink at full speed; on a slowed-down
+    // processor the view lasts a few seconds.
+    await cpu.send('Emulation.setCPUThrottlingRate', { rate: 20 });
+    try {
+      await page.keyboard.press('1');
+      await page.keyboard.press('Enter');
+      // The last line of the story on the screen while the view goes on, once
+      // it is past `above`.
+      const shownPast = (above) => {
+        const numbers = document.getElementById('screen').textContent.match(/Route line \d+/g) || [];
+        const last = numbers.length > 0 ? Number(numbers[numbers.length - 1].slice(11)) : 0;
+        return document.body.dataset.state === 'running' && last > above ? last : 0;
+      };
+      const first = await (await page.waitForFunction(shownPast, 0)).jsonValue();
+      await page.waitForFunction(shownPast, first);
+      await page.keyboard.press('Control+c');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    } finally {
+      await cpu.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    }
+    const ended = await state();
+    assert.equal(ended.exit, '255');
+    assert.match(ended.status, /ended: Ctrl-Break/);
+    // Lines of the story up to where the writing stood when the break came,
+    // and no footer: the view was broken off.
+    const screen = await rows();
+    const shown = screen.slice(0, 23).map((row) => Number(row.match(/^Route line (\d+)$/)?.[1]));
+    assert.ok(shown.every((n, i) => n > 0 && n === shown[0] + i), `the story's lines in order: ${screen.slice(0, 23)}`);
+    assert.ok(shown[22] < LINES, 'the view did not run to its end');
+    // The break stands where the cursor was: after part of the next line, or
+    // over its start when the carriage return of its line end came first.
+    const next = `Route line ${shown[22] + 1}`;
+    const broken = screen[23];
+    assert.ok((broken.endsWith('^C') && next.startsWith(broken.slice(0, -2))) || broken === '^C' + next.slice(2),
+              `the break where the cursor stood: ${broken}`);
+    assert.equal(screen[24], '');
+    // The break was this run's alone.
+    await startAgain();
+    assert.equal((await rows())[21], '---- Press Enter ----');
+    assert.equal((await state()).state, 'waiting');
+  });
+});
+
 describe('the page itself', { timeout: 60000 }, () => {
   test('blink honours the reader\'s reduced-motion setting', async () => {
     await page.click('#own-disk');
