@@ -94,6 +94,11 @@ int UnicodeToCp437(char32_t code_point) {
   return -1;
 }
 
+int TypedCp437(char32_t code_point) {
+  int byte = UnicodeToCp437(code_point);
+  return (byte >= 32 && byte < 127) || byte >= 128 ? byte : -1;
+}
+
 std::string_view Cp437ToUtf8(uint8_t byte) {
   return {&kUtf8.bytes[static_cast<size_t>(byte) * 4], kUtf8.sizes[byte]};
 }

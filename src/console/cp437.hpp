@@ -12,6 +12,11 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The byte whose glyph is `code_point`, or -1 when code page 437 has none.
 int UnicodeToCp437(char32_t code_point);
 
+// The byte a typed character enters the line as, or -1 when it cannot stand
+// in a line: code page 437 has no glyph for it, or only a control glyph
+// (the smiley of 1 is not typed as such).
+int TypedCp437(char32_t code_point);
+
 // The glyph of `byte` as UTF-8, for terminals and pages that speak it.
 std::string_view Cp437ToUtf8(uint8_t byte);
 

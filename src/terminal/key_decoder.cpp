@@ -111,9 +111,8 @@ void KeyDecoder::Character(char32_t code_point) {
     ignore_character_ = false;
     return;
   }
-  int byte = UnicodeToCp437(code_point);
-  // Only what can stand in a line: the control glyphs are not typed as such.
-  if (byte >= 128) keys_.push_back(byte);
+  // Plain ASCII never comes this way; only the bytes above it are looked up.
+  if (int byte = TypedCp437(code_point); byte >= 128) keys_.push_back(byte);
 }
 
 void KeyDecoder::Flush() {

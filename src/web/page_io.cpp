@@ -16,11 +16,11 @@ Key KeyFromPage(int page_key) {
   if (page_key == kPageExtendedKey) return kKeyExtended;
   // Ctrl-C as the terminal reads byte 3: Ctrl-Break.
   if (page_key == 3) return kKeyBreak;
-  if (page_key >= 0 && page_key < 0x7F) return page_key;
-  if (page_key < 0x80) return kKeyNone;
-  int byte = UnicodeToCp437(static_cast<char32_t>(page_key));
-  // Only what can stand in a line: the control glyphs are not typed as such.
-  return byte >= 128 ? byte : kKeyNone;
+  // Control keys come as their control codes, as from a terminal.
+  if (page_key >= 0 && page_key < 32) return page_key;
+  if (page_key < 0) return kKeyNone;
+  int byte = TypedCp437(static_cast<char32_t>(page_key));
+  return byte >= 0 ? byte : kKeyNone;
 }
 
 Key PageKeyboard::ReadKey() { return KeyFromPage(WaitForPageKey()); }
