@@ -34,7 +34,8 @@ class ScriptKeyboard : public Keyboard {
 
 class NoDisplay : public Display {
  public:
-  void Show(const Screen&, bool) override {}
+  void PresentBeforeWait(const Screen&, Awaiting) override {}
+  void OfferProgress(const Screen&) override {}
 };
 
 class MemoryDrive : public Drive {

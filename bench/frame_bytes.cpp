@@ -62,8 +62,8 @@ class MeasuringDisplay : public Display {
  public:
   explicit MeasuringDisplay(const TerminalCodes& codes) : codes_(codes), display_(-1, codes, true) {}
 
-  void Show(const Screen& screen, bool waiting) override {
-    if (!waiting) return;
+  void OfferProgress(const Screen&) override {}
+  void PresentBeforeWait(const Screen& screen, Awaiting) override {
     const bool first = shots_ == 0;
     std::string frame = display_.Frame(screen);
     size_t minimal = Minimal(codes_, last_, screen, first);

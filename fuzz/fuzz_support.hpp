@@ -29,8 +29,8 @@ inline void CheckCursor(const Screen& screen) {
 }
 
 // Each byte is a key as the keyboard hands it over, except that 0 and the
-// byte after it stand for what no single byte can: an extended key, a wake
-// without a key, or Ctrl-Break. When the bytes run out the reader presses
+// byte after it stand for what no single byte can: an extended key or
+// Ctrl-Break. When the bytes run out the reader presses
 // Ctrl-Break, so every run ends.
 class FuzzKeyboard : public Keyboard {
  public:
@@ -42,12 +42,10 @@ class FuzzKeyboard : public Keyboard {
     uint8_t byte = data_[position_++];
     if (byte != 0) return byte;
     if (position_ >= size_) return 0;
-    switch (data_[position_++] % 4) {
+    switch (data_[position_++] % 3) {
       case 0:
         return kKeyExtended;
       case 1:
-        return kKeyNone;
-      case 2:
         return kKeyBreak;
       default:
         return 0;
@@ -84,10 +82,11 @@ class ScriptKeyboard : public Keyboard {
 
 class CheckingDisplay : public Display {
  public:
-  void Show(const Screen& screen, bool waiting) override {
+  void PresentBeforeWait(const Screen& screen, Awaiting) override {
     CheckCursor(screen);
-    if (waiting) ++waits_;
+    ++waits_;
   }
+  void OfferProgress(const Screen& screen) override { CheckCursor(screen); }
   long waits() const { return waits_; }
 
  private:

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CtrlFBringsBackAll", Typed("123", {kKeyEscape, kKeyCtrlF, kKeyEnter}), "123", "123"},
         LineCase{"TypingOverKeepsTheRest", Typed("123", {kKeyEscape, '9', kKeyCtrlF, kKeyEnter}), "923", "923"},
         LineCase{"CtrlFWithNothingBeyond", Typed("12", {kKeyCtrlF, kKeyCtrlD, kKeyEnter}), "12", "12"},
-        LineCase{"IgnoredKeys", Typed("1", {'\t', 26, 2, 5, 127, 0, kKeyExtended, kKeyNone, '2', kKeyEnter}), "12", "12"},
+        LineCase{"IgnoredKeys", Typed("1", {'\t', 26, 2, 5, 127, 0, kKeyExtended, '2', kKeyEnter}), "12", "12"},
         LineCase{"HighCharacters", Typed("\x82\xE1", {kKeyEnter}), "\x82\xE1", "éß"}),
     [](const auto& test) { return test.param.name; });
 

@@ -100,7 +100,8 @@ TEST(Runs, PutRunLandsAsPutByteByByte) {
 // Counts the frames the console offers, during writes and before waits.
 class CountingDisplay : public Display {
  public:
-  void Show(const Screen&, bool waiting) override { ++(waiting ? waits : progress); }
+  void PresentBeforeWait(const Screen&, Awaiting) override { ++waits; }
+  void OfferProgress(const Screen&) override { ++progress; }
   int waits = 0;
   int progress = 0;
 };

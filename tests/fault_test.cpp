@@ -50,9 +50,8 @@ class ActingKeyboard : public Keyboard {
 // Every screen the letter waited on, as text.
 class WaitRecorder : public Display {
  public:
-  void Show(const Screen& screen, bool waiting) override {
-    if (waiting) screens_.push_back(ScreenText(screen));
-  }
+  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens_.push_back(ScreenText(screen)); }
+  void OfferProgress(const Screen&) override {}
   bool EverShowed(const std::string& text) const {
     for (const std::string& screen : screens_) {
       if (screen.find(text) != std::string::npos) return true;

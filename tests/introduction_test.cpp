@@ -19,9 +19,8 @@ using testing::ScriptedKeyboard;
 // scrolls when the wait is on the bottom row) changed it.
 class WaitRecorder : public Display {
  public:
-  void Show(const Screen& screen, bool waiting) override {
-    if (waiting) screens_.push_back(screen);
-  }
+  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens_.push_back(screen); }
+  void OfferProgress(const Screen&) override {}
   const std::vector<Screen>& screens() const { return screens_; }
 
  private:

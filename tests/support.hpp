@@ -47,11 +47,11 @@ class ScriptedKeyboard : public Keyboard {
 // and keeps the screen as it stood at the last such wait.
 class RecordingDisplay : public Display {
  public:
-  void Show(const Screen& screen, bool waiting) override {
-    if (!waiting) return;
+  void PresentBeforeWait(const Screen& screen, Awaiting) override {
     ++waits_;
     last_wait_ = screen;
   }
+  void OfferProgress(const Screen&) override {}
   int waits() const { return waits_; }
   const Screen& last_wait() const { return last_wait_; }
 

@@ -51,22 +51,20 @@ size_t Console::WriteRunInChunks(const uint8_t* bytes, size_t count) {
 
 void Console::ShowProgress() {
   writes_since_show_ = 0;
-  display_.Show(screen_, false);
+  display_.OfferProgress(screen_);
 }
 
-Key Console::NextKey() {
-  for (;;) {
-    CheckInterrupt();
-    writes_since_show_ = 0;
-    display_.Show(screen_, true);
-    Key key = keyboard_.ReadKey();
-    CheckInterrupt();
-    if (key == kKeyBreak) Break();
-    if (key != kKeyNone) return key;
-  }
+Key Console::NextKey(Awaiting awaiting) {
+  CheckInterrupt();
+  writes_since_show_ = 0;
+  display_.PresentBeforeWait(screen_, awaiting);
+  Key key = keyboard_.ReadKey();
+  CheckInterrupt();
+  if (key == kKeyBreak) Break();
+  return key;
 }
 
-std::string Console::ReadLine() {
+std::string Console::ReadLine(Awaiting awaiting) {
   const int start_row = screen_.CursorRow();
   const int start_column = screen_.CursorColumn();
   const uint64_t start_scrolls = screen_.Scrolls();
@@ -89,7 +87,7 @@ std::string Console::ReadLine() {
   };
 
   for (;;) {
-    Key key = NextKey();
+    Key key = NextKey(awaiting);
     switch (key) {
       case kKeyEnter:
         screen_.Put('\r');
@@ -125,7 +123,7 @@ int16_t Console::ReadChoice(Place at) {
   std::string line;
   size_t start = 0;
   do {
-    line = ReadLine();
+    line = ReadLine(Awaiting::kChoice);
     start = 0;
     while (start < line.size() && IsSeparator(line[start])) ++start;
   } while (start == line.size());

@@ -14,20 +14,30 @@
 
 namespace letter {
 
-// Where keys come from. ReadKey blocks until there is one.
+// Where keys come from. ReadKey blocks until there is a key: whatever else
+// wakes a keyboard (a resize, a return from a stop) is its own business.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual Key ReadKey() = 0;
 };
 
-// Where the screen is shown. `waiting` is true right before the console waits
-// for a key, when the screen must be brought up to date; otherwise the call
-// comes during a long run of writes and the display may skip it.
+// What the console is about to wait for.
+enum class Awaiting {
+  kChoice,  // a menu's number and Enter (ReadChoice)
+  kEnter,   // a bare Enter (WaitForEnter)
+};
+
+// Where the screen is shown.
 class Display {
  public:
   virtual ~Display() = default;
-  virtual void Show(const Screen& screen, bool waiting) = 0;
+  // Right before the console waits for a key: from here until the key comes
+  // the reader must see the screen as it stands.
+  virtual void PresentBeforeWait(const Screen& screen, Awaiting awaiting) = 0;
+  // During a long run of writes, every so often: the display may show the
+  // screen or skip it.
+  virtual void OfferProgress(const Screen& screen) = 0;
 };
 
 class Console {
@@ -75,7 +85,7 @@ class Console {
   // One line read and thrown away.
   void WaitForEnter();
   // One line of the keyboard's line input, echoed at the cursor.
-  std::string ReadLine();
+  std::string ReadLine(Awaiting awaiting = Awaiting::kEnter);
 
   // Acts on Ctrl-Break or a signal that arrived since the last look.
   void CheckInterrupt() {
@@ -87,7 +97,7 @@ class Console {
 
   void ShowProgress();
   size_t WriteRunInChunks(const uint8_t* bytes, size_t count);
-  Key NextKey();
+  Key NextKey(Awaiting awaiting);
   [[noreturn]] void ActOnInterrupt();
   [[noreturn]] void Break();
 

@@ -19,7 +19,5 @@ inline constexpr Key kKeyCtrlS = 19;
 inline constexpr Key kKeyExtended = 256;
 // Ctrl-Break.
 inline constexpr Key kKeyBreak = 257;
-// No key: the keyboard woke for something else (a resize, a signal).
-inline constexpr Key kKeyNone = 258;
 
 }  // namespace letter

@@ -22,7 +22,8 @@ namespace {
 // Headless runs show nothing while they run; the last screen is printed.
 class NoDisplay : public Display {
  public:
-  void Show(const Screen&, bool) override {}
+  void PresentBeforeWait(const Screen&, Awaiting) override {}
+  void OfferProgress(const Screen&) override {}
 };
 
 void WriteAll(int fd, const std::string& text) {
@@ -76,6 +77,7 @@ Ending RunInTerminal(Drive& drive) {
   signals::OnSuspend(STDOUT_FILENO, modes.ok() ? &modes.original() : nullptr, &modes.raw(), restore.data(),
                      static_cast<int>(restore.size()));
   StreamKeyboard keyboard(STDIN_FILENO, utf8, StreamKeyboard::AtEnd::kHangUp);
+  keyboard.OnWake([&display] { display.Refresh(); });
   Console console(keyboard, display);
   console.WatchInterrupts(&signals::stop);
   Ending ending = RunProgram(console, drive);

@@ -23,7 +23,7 @@ Key StreamKeyboard::ReadKey() {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
     int ready = poll(fds, signals::WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeMilliseconds : -1);
     if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) return kKeyNone;
+      if (errno == EINTR || errno == EAGAIN) continue;
       return Ended();
     }
     if (ready == 0) {
@@ -32,7 +32,9 @@ Key StreamKeyboard::ReadKey() {
     }
     if (fds[1].revents & POLLIN) {
       signals::Drain();
-      return kKeyNone;  // the console looks at the flags and shows the screen again
+      if (signals::stop != 0) return kKeyBreak;
+      if (wake_) wake_();
+      continue;
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       uint8_t bytes[4096];

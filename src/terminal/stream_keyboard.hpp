@@ -2,6 +2,8 @@
 // letter runs headless.
 #pragma once
 
+#include <functional>
+
 #include "console/console.hpp"
 #include "terminal/key_decoder.hpp"
 
@@ -15,7 +17,12 @@ class StreamKeyboard : public Keyboard {
 
   StreamKeyboard(int fd, bool utf8, AtEnd at_end) : fd_(fd), decoder_(utf8), at_end_(at_end) {}
 
-  // Waits without using the processor until a key, a signal or a resize.
+  // Called when a handler woke the wait and no stop is asked for: the
+  // display may have to be shown again.
+  void OnWake(std::function<void()> wake) { wake_ = std::move(wake); }
+
+  // Waits without using the processor until a key, or a signal that ends the
+  // letter (then Ctrl-Break, which the console weighs against the signal).
   Key ReadKey() override;
 
  private:
@@ -27,6 +34,7 @@ class StreamKeyboard : public Keyboard {
   int fd_;
   KeyDecoder decoder_;
   AtEnd at_end_;
+  std::function<void()> wake_;
 };
 
 }  // namespace letter

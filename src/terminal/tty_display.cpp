@@ -32,6 +32,17 @@ void TtyDisplay::SetSize(int rows, int columns) {
   columns_ = columns;
 }
 
+void TtyDisplay::PresentBeforeWait(const Screen& screen, Awaiting) {
+  waiting_on_ = &screen;
+  Show(screen, true);
+}
+
+void TtyDisplay::OfferProgress(const Screen& screen) { Show(screen, false); }
+
+void TtyDisplay::Refresh() {
+  if (waiting_on_ != nullptr) Show(*waiting_on_, true);
+}
+
 void TtyDisplay::Show(const Screen& screen, bool waiting) {
   if (signals::resized || signals::continued) {
     if (signals::continued && modes_ != nullptr) modes_->Reapply();

@@ -22,7 +22,11 @@ class TtyDisplay : public Display {
   // after a stop, since the shell puts its own in place meanwhile.
   TtyDisplay(int fd, TerminalCodes codes, bool utf8, TerminalModes* modes = nullptr);
 
-  void Show(const Screen& screen, bool waiting) override;
+  void PresentBeforeWait(const Screen& screen, Awaiting awaiting) override;
+  void OfferProgress(const Screen& screen) override;
+  // Shows again the screen of the wait in progress, after the terminal woke
+  // for something other than a key (a resize, a return from a stop).
+  void Refresh();
 
   // The last frame, then the terminal's cursor where the screen's cursor is
   // and its attributes back to normal, so the shell goes on below the screen.
@@ -39,6 +43,7 @@ class TtyDisplay : public Display {
  private:
   static constexpr std::chrono::milliseconds kFrameInterval{16};
 
+  void Show(const Screen& screen, bool waiting);
   void QuerySize();
   void SetAttribute(std::string& out, uint8_t attribute);
   void Write(const std::string& bytes);
@@ -62,6 +67,7 @@ class TtyDisplay : public Display {
   uint64_t changes_ = 0;
   uint64_t bells_ = 0;
   std::chrono::steady_clock::time_point last_frame_{};
+  const Screen* waiting_on_ = nullptr;
 };
 
 }  // namespace letter

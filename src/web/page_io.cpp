@@ -18,19 +18,25 @@ Key KeyFromPage(int page_key) {
   if (page_key == 3) return kKeyBreak;
   // Control keys come as their control codes, as from a terminal.
   if (page_key >= 0 && page_key < 32) return page_key;
-  if (page_key < 0) return kKeyNone;
+  if (page_key < 0) return kKeyExtended;
   int byte = TypedCp437(static_cast<char32_t>(page_key));
-  return byte >= 0 ? byte : kKeyNone;
+  return byte >= 0 ? byte : kKeyExtended;
 }
 
 Key PageKeyboard::ReadKey() { return KeyFromPage(WaitForPageKey()); }
 
-void PageDisplay::Show(const Screen& screen, bool waiting) {
-  if (!waiting && emscripten_get_now() - last_breath_ < kBreathMilliseconds) return;
+// A wait hands the page control anyway.
+void PageDisplay::PresentBeforeWait(const Screen& screen, Awaiting) {
   Draw(screen, true);
-  // A wait hands the page control anyway; a breath does it through a timer,
-  // which lets the page paint and run its key handler before the run goes on.
-  if (!waiting) emscripten_sleep(0);
+  last_breath_ = emscripten_get_now();
+}
+
+// A breath hands the page control through a timer, which lets it paint and
+// run its key handler before the run goes on.
+void PageDisplay::OfferProgress(const Screen& screen) {
+  if (emscripten_get_now() - last_breath_ < kBreathMilliseconds) return;
+  Draw(screen, true);
+  emscripten_sleep(0);
   last_breath_ = emscripten_get_now();
 }
 

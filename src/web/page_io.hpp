@@ -13,8 +13,9 @@ namespace letter {
 // Ctrl and a letter 1 to 26, Ctrl-C 3), or kPageExtendedKey.
 inline constexpr int kPageExtendedKey = -1;
 
-// The console's key for what the page queued, or kKeyNone when the character
-// has no glyph in code page 437 or could not stand in a line.
+// The console's key for what the page queued, or kKeyExtended when the
+// character has no glyph in code page 437 or could not stand in a line: such
+// a key is ignored, as an extended key is.
 Key KeyFromPage(int page_key);
 
 // Waits, through Asyncify, for the page's next key: the program's blocking
@@ -29,7 +30,8 @@ class PageDisplay : public Display {
   // A wait is always drawn. During a long run of writes the page can neither
   // paint nor see a key until the program gives it control, so every
   // kBreathMilliseconds the screen is drawn and the page has its turn.
-  void Show(const Screen& screen, bool waiting) override;
+  void PresentBeforeWait(const Screen& screen, Awaiting awaiting) override;
+  void OfferProgress(const Screen& screen) override;
 
   // The final screen, without a cursor, once the program has ended.
   void Finish(const Screen& screen);
