@@ -52,7 +52,7 @@ void ScreenPutRunGlyphsOnly(benchmark::State& state) {
   for (char& c : text) c = c == '\r' || c == '\n' ? '.' : c;
   Screen screen;
   for (auto _ : state) {
-    for (size_t done = 0; done < text.size();) done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     benchmark::DoNotOptimize(screen.CursorRow());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -64,10 +64,7 @@ void ScreenPutRunManyLines(benchmark::State& state) {
   const std::string& text = Text();
   Screen screen;
   for (auto _ : state) {
-    for (size_t done = 0; done < text.size();) {
-      done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
-      if (done < text.size()) screen.Put(static_cast<uint8_t>(text[done++]));
-    }
+    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     benchmark::DoNotOptimize(screen.CursorRow());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

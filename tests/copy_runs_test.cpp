@@ -78,14 +78,7 @@ TEST(Runs, PutRunLandsAsPutByteByByte) {
     Screen bytes = runs;
     std::string text = RandomText(random, random() % 600);
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t done = 0; done < text.size();) {
-      done += runs.PutRun(data + done, text.size() - done);
-      if (done == text.size()) break;
-      // A run stops only before a carriage return with no line feed after it.
-      ASSERT_EQ(text[done], '\r');
-      ASSERT_TRUE(done + 1 == text.size() || text[done + 1] != '\n');
-      runs.Put(data[done++]);
-    }
+    runs.PutRun(data, text.size());
     for (uint8_t c : text) bytes.Put(c);
     ExpectSameScreen(runs, bytes, "round " + std::to_string(round));
     EXPECT_EQ(runs.Bells(), bytes.Bells());
@@ -116,10 +109,7 @@ TEST(Runs, WriteRunOffersTheScreenAsOftenAsWriteChar) {
     for (int n = static_cast<int>(random() % 8); n >= 0; --n) texts.push_back(RandomText(random, random() % 5000));
     for (const std::string& text : texts) {
       const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-      for (size_t done = 0; done < text.size();) {
-        done += runs.WriteRun(data + done, text.size() - done);
-        if (done < text.size()) runs.WriteChar(data[done++]);
-      }
+      runs.WriteRun(data, text.size());
       for (char c : text) bytes.WriteChar(static_cast<uint8_t>(c));
     }
     ExpectSameScreen(runs.screen(), bytes.screen(), "round " + std::to_string(round));

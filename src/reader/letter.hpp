@@ -48,7 +48,7 @@ class Letter {
   void PressEnter();
 
  private:
-  void CopyLine();
+  int CopyLines(int limit);
 
   // The four categories of the main menu.
   void RunWistlore();
