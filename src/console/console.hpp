@@ -43,6 +43,10 @@ class Display {
 class Console {
  public:
   static constexpr int kLineLimit = 126;
+  // Bytes written between two looks at the display: often enough for any
+  // frame rate, seldom enough that a long write mostly lands on rows that
+  // have scrolled away before the display looks (see Screen::PutLines).
+  static constexpr int kWritesPerShow = 32768;
 
   Console(Keyboard& keyboard, Display& display);
 
@@ -91,8 +95,6 @@ class Console {
   }
 
  private:
-  static constexpr int kWritesPerShow = 2048;
-
   using Put = void (Screen::*)(const uint8_t*, size_t);
 
   void ShowProgress();

@@ -71,9 +71,10 @@ class DosTextFile {
   }
   void Skip(size_t count) { position_ += count; }
 
- private:
+  // How much is read at a time; a file of any size is shown in this memory.
   static constexpr size_t kBufferSize = 32 * 1024;
 
+ private:
   // The next byte, or -1 at the end of the file. The buffer never holds a
   // Ctrl-Z: Fill stops before one and reads no further.
   int Peek(Place at) {

@@ -50,7 +50,8 @@ void Screen::MoveCursor(int row, int column) {
 
 // Down one row, same column; from the bottom row the screen scrolls up one:
 // the top row leaves and comes back at the bottom as the new, blank row.
-// After a whole screen of scrolls every row is new, so more cost no more.
+// After a whole screen of scrolls every row is new and blank alike, so more
+// cost no more.
 void Screen::LineFeed(uint64_t count) {
   const uint64_t room = static_cast<uint64_t>(kRows - 1 - cursor_row_);
   if (count <= room) {
@@ -65,7 +66,6 @@ void Screen::LineFeed(uint64_t count) {
     ClearRow(rows_[top_]);
     top_ = top_ + 1 == kRows ? 0 : top_ + 1;
   }
-  top_ = static_cast<int>((static_cast<uint64_t>(top_) + (scrolls - static_cast<uint64_t>(cleared))) % kRows);
 }
 
 void Screen::Put(uint8_t byte) {

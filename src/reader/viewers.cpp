@@ -26,8 +26,9 @@ constexpr int kEveryLine = std::numeric_limits<int>::max();
 // the two bytes that end a line on the screen. So the text goes out in the
 // stretches the data file has read ahead, line ends and all, and Ch ends
 // holding the last byte copied that was not part of a line end, as if each
-// had passed through it. Copies up to `limit` lines and returns how many; a
-// last line without its line end counts, and is ended on the screen.
+// had passed through it. Copies up to `limit` lines and returns how many (to
+// the end of the file, uncounted, with kEveryLine); a last line without its
+// line end counts, and is ended on the screen.
 int Letter::CopyLines(int limit) {
   const text_scan::Kernels& scan = text_scan::Active();
   int copied = 0;
@@ -35,10 +36,13 @@ int Letter::CopyLines(int limit) {
   while (copied < limit) {
     std::span<const uint8_t> ahead = data_file_.Ahead(Place::Here());
     if (ahead.empty()) break;
-    // As far as the end of the line that fills the count.
+    // As far as the end of the line that fills the count, if there is one.
     size_t found = 0;
-    size_t take = scan.after_nth(ahead.data(), ahead.size(), '\r', static_cast<size_t>(limit - copied), &found);
-    if (take < ahead.size() && ahead[take] == '\n') ++take;
+    size_t take = ahead.size();
+    if (limit != kEveryLine) {
+      take = scan.after_nth(ahead.data(), ahead.size(), '\r', static_cast<size_t>(limit - copied), &found);
+      if (take < ahead.size() && ahead[take] == '\n') ++take;
+    }
     std::span<const uint8_t> stretch = ahead.first(take);
     // The line feed of a carriage return that ends what was read ahead may
     // be in what is read next: that line end is SkipLine's.
