@@ -72,7 +72,7 @@ class DosTextFile {
   void Skip(size_t count) { position_ += count; }
 
   // How much is read at a time; a file of any size is shown in this memory.
-  static constexpr size_t kBufferSize = 32 * 1024;
+  static constexpr size_t kBufferSize = 128 * 1024;
 
  private:
   // The next byte, or -1 at the end of the file. The buffer never holds a

@@ -91,7 +91,7 @@ struct Lanes {
 
 // Thirty-two bytes: AVX2, where the processor has it.
 namespace avx2 {
-#define LANES_TARGET __attribute__((target("avx2,popcnt")))
+#define LANES_TARGET __attribute__((target("avx2,bmi,popcnt")))
 constexpr const char* kKernelsName = "avx2";
 
 struct Lanes {
@@ -131,7 +131,7 @@ struct Lanes {
 
 bool RunsAvx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
 }
 #endif
 
