@@ -60,7 +60,7 @@ bool LocaleIsUtf8() {
 }
 
 Ending RunHeadless(Drive& drive) {
-  StreamKeyboard keyboard(STDIN_FILENO, true, StreamKeyboard::AtEnd::kBreak);
+  StreamKeyboard keyboard(STDIN_FILENO, true, StreamKeyboard::AtEnd::kBreak, KeyDecoder::Input::kHeadless);
   NoDisplay display;
   Console console(keyboard, display);
   console.WatchInterrupts(&signals::stop);
@@ -76,7 +76,7 @@ Ending RunInTerminal(Drive& drive) {
   const std::string& restore = display.RestoreSequence();
   signals::OnSuspend(STDOUT_FILENO, modes.ok() ? &modes.original() : nullptr, &modes.raw(), restore.data(),
                      static_cast<int>(restore.size()));
-  StreamKeyboard keyboard(STDIN_FILENO, utf8, StreamKeyboard::AtEnd::kHangUp);
+  StreamKeyboard keyboard(STDIN_FILENO, utf8, StreamKeyboard::AtEnd::kHangUp, KeyDecoder::Input::kTerminal);
   keyboard.OnWake([&display] { display.Refresh(); });
   Console console(keyboard, display);
   console.WatchInterrupts(&signals::stop);

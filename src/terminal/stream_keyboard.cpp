@@ -21,7 +21,7 @@ Key StreamKeyboard::ReadKey() {
     if (decoder_.Next(&key)) return key;
 
     pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-    int ready = poll(fds, signals::WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeMilliseconds : -1);
+    int ready = poll(fds, signals::WakeFd() >= 0 ? 2 : 1, timed_ && decoder_.Pending() ? kEscapeMilliseconds : -1);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return Ended();
