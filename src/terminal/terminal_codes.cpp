@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/colors.hpp"
+
 namespace letter {
 namespace {
 
@@ -62,7 +64,52 @@ std::string Capability(const char* name) {
   return WithoutPadding(value);
 }
 
+// The ANSI form of terminfo's setaf and setab, for a palette index.
+std::string AnsiColour(bool foreground, int index) {
+  char text[48];
+  if (index < 8) {
+    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 3 : 4, index);
+  } else if (index < 16) {
+    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 9 : 10, index - 8);
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[%d;5;%dm", foreground ? 38 : 48, index);
+  }
+  return text;
+}
+
+// Terminals that take bracketed paste without saying so in terminfo; any
+// other ignores the mode it does not know, but is not sent it.
+bool TakesBracketedPaste(std::string_view term) {
+  for (std::string_view kind : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "putty"}) {
+    if (term.substr(0, kind.size()) == kind) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool TakesOnlyNumbers(std::string_view capability) {
+  // Every % that a string conversion (%s) or a string length (%l) may follow,
+  // past any flags, width and precision, is taken for one: a capability
+  // terminfo might read a string from is refused, never guessed at.
+  constexpr std::string_view kFormatFlags = ":-+# .0123456789";
+  for (size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] != '%') continue;
+    size_t next = at + 1;
+    while (next < capability.size() && kFormatFlags.find(capability[next]) != std::string_view::npos) ++next;
+    if (next < capability.size() && (capability[next] == 's' || capability[next] == 'l')) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ExpandNumbers(const std::string& capability, int first, int second) {
+  if (!TakesOnlyNumbers(capability)) return std::nullopt;
+  // tiparm reads as many arguments as the capability names, up to nine; the
+  // ones the letter has no use for are zero.
+  const char* text = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
+  if (text == nullptr) return std::nullopt;
+  return WithoutPadding(text);
+}
 
 int Nearest256(int colour) {
   const Rgb want = kVga[colour];
@@ -83,16 +130,19 @@ int Nearest256(int colour) {
 
 TerminalCodes TerminalCodes::Ansi() {
   TerminalCodes codes;
-  codes.ansi_ = true;
-  codes.name = "ansi";
   codes.clear = "\x1b[H\x1b[2J";
   codes.reset = "\x1b[0m";
   codes.blink = "\x1b[5m";
   codes.bold = "\x1b[1m";
+  codes.underline = "\x1b[4m";
+  codes.standout = "\x1b[7m";
   codes.bell = "\a";
   codes.show_cursor = "\x1b[?25h";
+  codes.paste_on = "\x1b[?2004h";
+  codes.paste_off = "\x1b[?2004l";
   codes.colors = 256;
   codes.MapColours();
+  codes.MapMarks();
   return codes;
 }
 
@@ -101,57 +151,138 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || setupterm(nullptr, fd, &error) != OK) return Ansi();
 
+  const std::string cup = Capability("cup");
+  if (cup.empty()) {
+    TerminalCodes codes = Ansi();
+    codes.can_address_cursor_ = false;
+    return codes;
+  }
   TerminalCodes codes;
-  codes.name = term;
-  codes.cursor_address_ = Capability("cup");
-  if (codes.cursor_address_.empty()) return Ansi();  // nothing to place text with
+  // A capability that does not take the numbers the letter passes gives way
+  // to its ANSI form, which is kept as the empty string.
+  if (TakesOnlyNumbers(cup)) codes.cursor_address_ = cup;
   codes.clear = Capability("clear");
   codes.reset = Capability("sgr0");
   codes.blink = Capability("blink");
   codes.bold = Capability("bold");
+  codes.underline = Capability("smul");
+  codes.standout = Capability("smso");
   codes.bell = Capability("bel");
   codes.show_cursor = Capability("cnorm");
-  codes.set_foreground_ = Capability("setaf");
-  codes.set_background_ = Capability("setab");
+  codes.paste_on = Capability("BE");
+  codes.paste_off = Capability("BD");
+  if ((codes.paste_on.empty() || codes.paste_off.empty()) && TakesBracketedPaste(term)) {
+    codes.paste_on = "\x1b[?2004h";
+    codes.paste_off = "\x1b[?2004l";
+  } else if (codes.paste_on.empty() || codes.paste_off.empty()) {
+    codes.paste_on.clear();
+    codes.paste_off.clear();
+  }
+  const std::string setaf = Capability("setaf");
+  const std::string setab = Capability("setab");
+  if (TakesOnlyNumbers(setaf)) codes.set_foreground_ = setaf;
+  if (TakesOnlyNumbers(setab)) codes.set_background_ = setab;
   codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
   codes.auto_margin = tigetflag(const_cast<char*>("am")) > 0;
   int count = tigetnum(const_cast<char*>("colors"));
-  codes.colors = codes.set_foreground_.empty() || count < 8 ? 0 : count;
+  codes.colors = setaf.empty() || count < 8 ? 0 : count;
   codes.MapColours();
+  codes.MapMarks();
   return codes;
 }
 
 std::string TerminalCodes::MoveTo(int row, int column) const {
-  if (ansi_) {
-    char text[48];
-    std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
-    return text;
+  if (!cursor_address_.empty()) {
+    if (std::optional<std::string> move = ExpandNumbers(cursor_address_, row, column)) return *move;
   }
-  return WithoutPadding(tiparm(cursor_address_.c_str(), row, column));
+  char text[48];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  return text;
 }
 
 void TerminalCodes::MapColours() {
-  auto set = [this](const std::string& format, const char* ansi_format, int index) -> std::string {
-    if (ansi_) {
-      char text[48];
-      std::snprintf(text, sizeof text, ansi_format, index);
-      return text;
+  auto set = [](const std::string& capability, bool foreground, int index) {
+    if (!capability.empty()) {
+      if (std::optional<std::string> text = ExpandNumbers(capability, index)) return *text;
     }
-    return WithoutPadding(tiparm(format.c_str(), index));
+    return AnsiColour(foreground, index);
   };
   for (int colour = 0; colour < 16; ++colour) {
-    int ansi = kPcToAnsi[colour & 7];
+    int index = kPcToAnsi[colour & 7];
     if (colors >= 256) {
-      foreground_[colour] = set(set_foreground_, "\x1b[38;5;%dm", Nearest256(colour));
-      if (colour < 8) background_[colour] = set(set_background_, "\x1b[48;5;%dm", Nearest256(colour));
+      index = Nearest256(colour);
     } else if (colors >= 16) {
-      foreground_[colour] = set(set_foreground_, "", ansi + (colour >= 8 ? 8 : 0));
-      if (colour < 8) background_[colour] = set(set_background_, "", ansi);
-    } else if (colors >= 8) {
-      foreground_[colour] = set(set_foreground_, "", ansi);
-      if (colour < 8) background_[colour] = set(set_background_, "", ansi);
-      bold_for_bright_ = !bold.empty();
+      index += colour >= 8 ? 8 : 0;
+    } else if (colors < 8) {
+      continue;
     }
+    foreground_[colour] = set(set_foreground_, true, index);
+    if (colour < 8) background_[colour] = set(set_background_, false, index);
+  }
+}
+
+void TerminalCodes::MapMarks() {
+  marks_.fill(0);
+  if (colors >= 16) {
+    // Brightness is in the colours themselves.
+  } else if (colors >= 8) {
+    // Eight colours: the bright ones are drawn bold, as the PC's intensity bit.
+    if (!bold.empty()) {
+      for (int colour = 8; colour < 16; ++colour) marks_[colour] = kBold;
+    }
+  } else {
+    // No colours: bright colours are the first mark the terminal has, and
+    // Yellow, which parts some poems from the rest, adds the second. With a
+    // single mark White stays plain instead, so that Yellow is still told
+    // apart. Dark colours, Light Gray and Dark Gray are plain text.
+    uint8_t have[3];
+    int count = 0;
+    if (!bold.empty()) have[count++] = kBold;
+    if (!underline.empty()) have[count++] = kUnderline;
+    if (!standout.empty()) have[count++] = kStandout;
+    if (count > 0) {
+      for (int colour = 9; colour < 16; ++colour) marks_[colour] = have[0];
+      if (count >= 2) {
+        marks_[14] = static_cast<uint8_t>(have[0] | have[1]);
+      } else {
+        marks_[15] = 0;
+      }
+    }
+  }
+  // The footer blinks; where nothing blinks it stands out.
+  blink_marks_ = !blink.empty() ? kBlink : !standout.empty() ? kStandout : !bold.empty() ? kBold : 0;
+}
+
+uint8_t TerminalCodes::Marks(uint8_t attribute) const {
+  return static_cast<uint8_t>(marks_[letter::Foreground(attribute)] | (Blinks(attribute) ? blink_marks_ : 0));
+}
+
+void TerminalCodes::AttributeChange(std::string& out, int from, uint8_t to) const {
+  if (from == to) return;
+  const uint8_t want = Marks(to);
+  uint8_t have = 0;
+  bool colours_known = false;
+  if (from >= 0) {
+    have = Marks(static_cast<uint8_t>(from));
+    colours_known = true;
+  }
+  // Marks can only be switched off together with everything else.
+  if (from < 0 || (have & ~want) != 0) {
+    out += reset;
+    have = 0;
+    colours_known = false;
+  }
+  const uint8_t add = static_cast<uint8_t>(want & ~have);
+  if (add & kBlink) out += blink;
+  if (add & kBold) out += bold;
+  if (add & kUnderline) out += underline;
+  if (add & kStandout) out += standout;
+  const auto from_attribute = static_cast<uint8_t>(from);
+  if (!colours_known || letter::Foreground(from_attribute) != letter::Foreground(to)) {
+    out += foreground_[letter::Foreground(to)];
+  }
+  if (!colours_known || letter::Background(from_attribute) != letter::Background(to)) {
+    out += background_[letter::Background(to)];
   }
 }
 
