@@ -61,7 +61,7 @@ std::string WithoutPadding(std::string text) {
 std::string Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return WithoutPadding(value);
+  return value;
 }
 
 // The ANSI form of terminfo's setaf and setab, for a palette index.
@@ -150,9 +150,29 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   int error = 0;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || setupterm(nullptr, fd, &error) != OK) return Ansi();
+  TerminalDescription description;
+  description.term = term;
+  description.cup = Capability("cup");
+  description.clear = Capability("clear");
+  description.sgr0 = Capability("sgr0");
+  description.blink = Capability("blink");
+  description.bold = Capability("bold");
+  description.smul = Capability("smul");
+  description.smso = Capability("smso");
+  description.bel = Capability("bel");
+  description.cnorm = Capability("cnorm");
+  description.setaf = Capability("setaf");
+  description.setab = Capability("setab");
+  description.BE = Capability("BE");
+  description.BD = Capability("BD");
+  description.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  description.am = tigetflag(const_cast<char*>("am")) > 0;
+  description.colors = tigetnum(const_cast<char*>("colors"));
+  return FromDescription(description);
+}
 
-  const std::string cup = Capability("cup");
-  if (cup.empty()) {
+TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& description) {
+  if (description.cup.empty()) {
     TerminalCodes codes = Ansi();
     codes.can_address_cursor_ = false;
     return codes;
@@ -160,32 +180,27 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   TerminalCodes codes;
   // A capability that does not take the numbers the letter passes gives way
   // to its ANSI form, which is kept as the empty string.
-  if (TakesOnlyNumbers(cup)) codes.cursor_address_ = cup;
-  codes.clear = Capability("clear");
-  codes.reset = Capability("sgr0");
-  codes.blink = Capability("blink");
-  codes.bold = Capability("bold");
-  codes.underline = Capability("smul");
-  codes.standout = Capability("smso");
-  codes.bell = Capability("bel");
-  codes.show_cursor = Capability("cnorm");
-  codes.paste_on = Capability("BE");
-  codes.paste_off = Capability("BD");
-  if ((codes.paste_on.empty() || codes.paste_off.empty()) && TakesBracketedPaste(term)) {
+  if (TakesOnlyNumbers(description.cup)) codes.cursor_address_ = WithoutPadding(description.cup);
+  if (TakesOnlyNumbers(description.setaf)) codes.set_foreground_ = WithoutPadding(description.setaf);
+  if (TakesOnlyNumbers(description.setab)) codes.set_background_ = WithoutPadding(description.setab);
+  codes.clear = WithoutPadding(description.clear);
+  codes.reset = WithoutPadding(description.sgr0);
+  codes.blink = WithoutPadding(description.blink);
+  codes.bold = WithoutPadding(description.bold);
+  codes.underline = WithoutPadding(description.smul);
+  codes.standout = WithoutPadding(description.smso);
+  codes.bell = WithoutPadding(description.bel);
+  codes.show_cursor = WithoutPadding(description.cnorm);
+  if (!description.BE.empty() && !description.BD.empty()) {
+    codes.paste_on = WithoutPadding(description.BE);
+    codes.paste_off = WithoutPadding(description.BD);
+  } else if (TakesBracketedPaste(description.term)) {
     codes.paste_on = "\x1b[?2004h";
     codes.paste_off = "\x1b[?2004l";
-  } else if (codes.paste_on.empty() || codes.paste_off.empty()) {
-    codes.paste_on.clear();
-    codes.paste_off.clear();
   }
-  const std::string setaf = Capability("setaf");
-  const std::string setab = Capability("setab");
-  if (TakesOnlyNumbers(setaf)) codes.set_foreground_ = setaf;
-  if (TakesOnlyNumbers(setab)) codes.set_background_ = setab;
-  codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
-  codes.auto_margin = tigetflag(const_cast<char*>("am")) > 0;
-  int count = tigetnum(const_cast<char*>("colors"));
-  codes.colors = setaf.empty() || count < 8 ? 0 : count;
+  codes.eat_newline_glitch = description.xenl;
+  codes.auto_margin = description.am;
+  codes.colors = description.setaf.empty() || description.colors < 8 ? 0 : description.colors;
   codes.MapColours();
   codes.MapMarks();
   return codes;
@@ -193,7 +208,8 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
 
 std::string TerminalCodes::MoveTo(int row, int column) const {
   if (!cursor_address_.empty()) {
-    if (std::optional<std::string> move = ExpandNumbers(cursor_address_, row, column)) return *move;
+    std::optional<std::string> move = ExpandNumbers(cursor_address_, row, column);
+    if (move && !move->empty()) return *move;  // one that moves nowhere is no use either
   }
   char text[48];
   std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
@@ -223,6 +239,11 @@ void TerminalCodes::MapColours() {
 
 void TerminalCodes::MapMarks() {
   marks_.fill(0);
+  blink_marks_ = 0;
+  if (reset.empty()) {
+    // Marks that cannot be switched off are not switched on.
+    return;
+  }
   if (colors >= 16) {
     // Brightness is in the colours themselves.
   } else if (colors >= 8) {

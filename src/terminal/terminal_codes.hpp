@@ -12,12 +12,24 @@
 
 namespace letter {
 
+// What a terminal's description says, as far as the letter uses it: the
+// string capabilities as terminfo gives them, delays and all.
+struct TerminalDescription {
+  std::string term;  // its name
+  std::string cup, clear, sgr0, blink, bold, smul, smso, bel, cnorm, setaf, setab;
+  std::string BE, BD;  // bracketed paste on and off, an extension
+  bool xenl = false;
+  bool am = false;
+  int colors = -1;
+};
+
 class TerminalCodes {
  public:
   // Codes for the terminal on `fd` as TERM names it. An unknown terminal gets
   // the ANSI sequences nearly every terminal of today understands, and so
   // does each capability of a description that it cannot be trusted with.
   static TerminalCodes ForTerminal(int fd);
+  static TerminalCodes FromDescription(const TerminalDescription& description);
   // Plain ANSI with 256 colours, as xterm speaks it.
   static TerminalCodes Ansi();
 
