@@ -249,7 +249,7 @@ void TerminalCodes::MapMarks() {
   } else if (colors >= 8) {
     // Eight colours: the bright ones are drawn bold, as the PC's intensity bit.
     if (!bold.empty()) {
-      for (int colour = 8; colour < 16; ++colour) marks_[colour] = kBold;
+      for (int colour = DarkGray; colour <= White; ++colour) marks_[colour] = kBold;
     }
   } else {
     // No colours: bright colours are the first mark the terminal has, and
@@ -262,11 +262,11 @@ void TerminalCodes::MapMarks() {
     if (!underline.empty()) have[count++] = kUnderline;
     if (!standout.empty()) have[count++] = kStandout;
     if (count > 0) {
-      for (int colour = 9; colour < 16; ++colour) marks_[colour] = have[0];
+      for (int colour = LightBlue; colour <= White; ++colour) marks_[colour] = have[0];
       if (count >= 2) {
-        marks_[14] = static_cast<uint8_t>(have[0] | have[1]);
+        marks_[Yellow] = static_cast<uint8_t>(have[0] | have[1]);
       } else {
-        marks_[15] = 0;
+        marks_[White] = 0;
       }
     }
   }
