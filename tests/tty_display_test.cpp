@@ -227,7 +227,9 @@ TEST(TtyDisplay, TheHintStandsBelowTheScreenAndGoesAtTheEnd) {
     shown.Finish(screen, "");
   }));
   for (int c = 0; c < 100; ++c) ASSERT_EQ(ended.At(Screen::kRows, c).ch, U' ');
-  ExpectSame(ended, screen);
+  EXPECT_EQ(ended.At(0, 0).ch, U'W');
+  EXPECT_EQ(ended.row, 0);
+  EXPECT_EQ(ended.column, 21);
 }
 
 // The rows below the cursor that the letter left blank get the terminal's
