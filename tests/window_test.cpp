@@ -175,9 +175,11 @@ TEST(Window, EmptyRowsGoFirstTheLongestRunFirstThenTheFarthest) {
     std::vector<int> left_out;
   };
   const Case cases[] = {
-      // One empty row between paragraphs outlasts a gap of three.
-      {"a tall gap shrinks first", Rows({0, 1, 3, 4}, Range(8, 24)), 24, 24, {5}},
-      {"then the runs even out", Rows({0, 1, 3, 4}, Range(8, 24)), 24, 22, {2, 5, 6}},
+      // One empty row between paragraphs outlasts a gap of three, which goes
+      // from its end nearest the cursor.
+      {"a tall gap shrinks first", Rows({0, 1, 3, 4}, Range(8, 24)), 24, 24, {7}},
+      {"before the gap between paragraphs", Rows({0, 1, 3, 4}, Range(8, 24)), 24, 22, {5, 6, 7}},
+      {"then the runs even out", Rows({0, 1, 3, 4}, Range(8, 24)), 24, 21, {2, 5, 6, 7}},
       // The empty row under the cursor stays while there are others.
       {"the cursor's empty row stays", Range(0, 22), 23, 24, {24}},
       {"until there are none", Range(0, 22), 23, 23, {23, 24}},

@@ -43,12 +43,12 @@ Window ChooseWindow(const Screen& screen, int height, bool keep_cursor_row) {
     bool text;
     bool cursor_row;
     int shorter_run;
-    int nearer;
+    int order;
     bool operator<(const Rank& other) const {
       if (text != other.text) return !text;
       if (cursor_row != other.cursor_row) return !cursor_row;
       if (shorter_run != other.shorter_run) return shorter_run < other.shorter_run;
-      return nearer < other.nearer;
+      return order < other.order;
     }
   };
 
@@ -58,7 +58,10 @@ Window ChooseWindow(const Screen& screen, int height, bool keep_cursor_row) {
     Rank best_rank{};
     for (int row = 0; row < Screen::kRows; ++row) {
       if (!kept[row] || (row == cursor && cursor_stays)) continue;
-      Rank rank{!empty[row], row == cursor, empty[row] ? -run_length(row) : 0, -std::abs(row - cursor)};
+      // Empty rows near the cursor go before those farther up, which part
+      // paragraphs; text goes from the far end, the oldest first.
+      const int distance = std::abs(row - cursor);
+      Rank rank{!empty[row], row == cursor, empty[row] ? -run_length(row) : 0, empty[row] ? distance : -distance};
       if (best < 0 || rank < best_rank) {
         best = row;
         best_rank = rank;

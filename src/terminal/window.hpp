@@ -28,10 +28,12 @@ struct Window {
 };
 
 // The rows to show on a terminal of `height` rows (all 25 when it has as
-// many). Empty rows go first, a long run of them before a short one, then the
-// row farthest from the cursor; the cursor's row stays once it holds text,
-// and always when `keep_cursor_row` (the last frame, under which the shell
-// goes on).
+// many). Empty rows go first: a long run of them before a short one, and of
+// equal runs the one nearest the cursor, so that the gap between two
+// paragraphs outlasts the gap above a prompt or a footer. Then rows with text
+// go, the farthest from the cursor first. The cursor's row stays once it
+// holds text, and always when `keep_cursor_row` (the last frame, under which
+// the shell goes on).
 Window ChooseWindow(const Screen& screen, int height, bool keep_cursor_row);
 
 // True when the row shows nothing but blanks.
