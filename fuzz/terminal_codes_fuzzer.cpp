@@ -7,7 +7,7 @@
 //
 // Input: a byte of flags, a byte for the number of colours, then the
 // capabilities cup, setaf, setab, sgr0, bold, blink, smul, smso, clear, BE,
-// BD and the terminal's name, each ended by a line feed.
+// BD, the terminal's name and csr, each ended by a line feed.
 #include <cstdint>
 #include <string>
 
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   description.colors = data[1] < 7 ? kColours[data[1]] : data[1];
   std::string* fields[] = {&description.cup,  &description.setaf, &description.setab, &description.sgr0,
                            &description.bold, &description.blink, &description.smul,  &description.smso,
-                           &description.clear, &description.BE,   &description.BD,    &description.term};
+                           &description.clear, &description.BE,   &description.BD,    &description.term,
+                           &description.csr};
   size_t field = 0;
   for (size_t at = 2; at < size && field < std::size(fields); ++at) {
     if (data[at] == '\n') {
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  for (const std::string* capability : {&description.cup, &description.setaf, &description.setab}) {
+  for (const std::string* capability : {&description.cup, &description.setaf, &description.setab, &description.csr}) {
     if (!TakesOnlyNumbers(*capability)) {
       fuzz::Check(!ExpandNumbers(*capability, 24, 79), "a capability that reads a string was expanded");
     }
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TerminalCodes codes = TerminalCodes::FromDescription(description);
   for (int row : {0, 1, 9, 10, 23, 24}) {
     for (int column : {0, 1, 9, 10, 79}) fuzz::Check(!codes.MoveTo(row, column).empty(), "a move that is empty");
+    codes.ScrollRegion(0, row);
   }
   std::string out;
   int from = -1;

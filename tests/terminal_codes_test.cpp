@@ -28,6 +28,7 @@ letter-string-cup|cursor addressing with string parameters,
 	am, xenl, colors#8,
 	clear=\E[H\E[2J, sgr0=\E[m, bold=\E[1m, blink=\E[5m,
 	cup=\E[%p1%s;%p2%sH, setaf=\E[3%p1%dm, setab=\E[4%p1%dm,
+	csr=\E[%p1%s;%p2%sr,
 letter-string-colours|colours with string parameters,
 	colors#256, clear=\E[H\E[2J, sgr0=\E[m,
 	cup=\E[%i%p1%d;%p2%dH, setaf=\E[38;5;%p1%sm, setab=\E[48;5;%p1%:-3sm,
@@ -37,6 +38,7 @@ letter-string-length|a parameter's length and a parameter never passed as a stri
 letter-far-parameters|parameters beyond the ones passed,
 	colors#8, clear=\E[H\E[2J, sgr0=\E[m,
 	cup=\E[%i%p1%d;%p2%d%p9%dH, setaf=\E[3%p1%d%p5%dm, setab=\E[4%p1%dm,
+	csr=\E[%i%p1%d;%p2%d%p3%dr,
 letter-characters|a cursor addressed with characters,
 	clear=\EH\EJ, sgr0=\E[m,
 	cup=\EY%p1%' '%+%c%p2%' '%+%c,
@@ -131,28 +133,30 @@ TEST_F(TerminalCodesTest, DescriptionsWithStringParametersFallBackToAnsi) {
     const char* term;
     std::string move;                 // MoveTo(2, 4)
     std::string yellow, blue_behind;  // Foreground(Yellow), Background(Blue)
+    std::string region;               // ScrollRegion(0, 22)
   } cases[] = {
-      {"letter-string-cup", "\x1b[3;5H", "\x1b[33m", "\x1b[44m"},
-      {"letter-string-colours", "\x1b[3;5H", "\x1b[38;5;227m", "\x1b[48;5;19m"},
-      {"letter-string-length", "\x1b[3;5H", "\x1b[101m", "\x1b[44m"},
-      {"letter-far-parameters", "\x1b[3;50H", "\x1b[330m", "\x1b[44m"},
-      {"letter-characters", "\x1bY\"$", "", ""},
+      {"letter-string-cup", "\x1b[3;5H", "\x1b[33m", "\x1b[44m", "\x1b[1;23r"},
+      {"letter-string-colours", "\x1b[3;5H", "\x1b[38;5;227m", "\x1b[48;5;19m", ""},
+      {"letter-string-length", "\x1b[3;5H", "\x1b[101m", "\x1b[44m", ""},
+      {"letter-far-parameters", "\x1b[3;50H", "\x1b[330m", "\x1b[44m", "\x1b[1;230r"},
+      {"letter-characters", "\x1bY\"$", "", "", ""},
   };
   for (const auto& c : cases) {
     TerminalCodes codes = For(c.term);
-    EXPECT_TRUE(codes.CanAddressCursor()) << c.term;
+    EXPECT_TRUE(codes.can_address_cursor) << c.term;
     EXPECT_EQ(codes.MoveTo(2, 4), c.move) << c.term;
     EXPECT_EQ(codes.Foreground(Yellow), c.yellow) << c.term;
     EXPECT_EQ(codes.Background(Blue), c.blue_behind) << c.term;
+    EXPECT_EQ(codes.ScrollRegion(0, 22), c.region) << c.term;
   }
 }
 
 TEST_F(TerminalCodesTest, TellsATerminalThatCannotPlaceItsCursor) {
   NEED_DESCRIPTIONS();
-  EXPECT_FALSE(For("dumb").CanAddressCursor());
-  EXPECT_FALSE(For("letter-no-cup").CanAddressCursor());
-  EXPECT_TRUE(For("vt100").CanAddressCursor());
-  EXPECT_TRUE(For("nosuchterminal").CanAddressCursor());  // taken for ANSI
+  EXPECT_FALSE(For("dumb").can_address_cursor);
+  EXPECT_FALSE(For("letter-no-cup").can_address_cursor);
+  EXPECT_TRUE(For("vt100").can_address_cursor);
+  EXPECT_TRUE(For("nosuchterminal").can_address_cursor);  // taken for ANSI
 }
 
 TEST_F(TerminalCodesTest, BracketedPasteWhereTheTerminalTakesIt) {

@@ -6,6 +6,7 @@
 #include <term.h>
 #undef bell
 #undef eat_newline_glitch
+#undef back_color_erase
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +139,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.standout = "\x1b[7m";
   codes.bell = "\a";
   codes.show_cursor = "\x1b[?25h";
+  codes.hide_cursor = "\x1b[?25l";
+  codes.erase_line = "\x1b[K";
+  codes.dim = "\x1b[2m";
   codes.paste_on = "\x1b[?2004h";
   codes.paste_off = "\x1b[?2004l";
   codes.colors = 256;
@@ -153,19 +157,24 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   TerminalDescription description;
   description.term = term;
   description.cup = Capability("cup");
+  description.csr = Capability("csr");
   description.clear = Capability("clear");
   description.sgr0 = Capability("sgr0");
   description.blink = Capability("blink");
   description.bold = Capability("bold");
+  description.dim = Capability("dim");
   description.smul = Capability("smul");
   description.smso = Capability("smso");
   description.bel = Capability("bel");
   description.cnorm = Capability("cnorm");
+  description.civis = Capability("civis");
+  description.el = Capability("el");
   description.setaf = Capability("setaf");
   description.setab = Capability("setab");
   description.BE = Capability("BE");
   description.BD = Capability("BD");
   description.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  description.bce = tigetflag(const_cast<char*>("bce")) > 0;
   description.am = tigetflag(const_cast<char*>("am")) > 0;
   description.colors = tigetnum(const_cast<char*>("colors"));
   return FromDescription(description);
@@ -173,8 +182,10 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
 
 TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& description) {
   if (description.cup.empty()) {
+    // A terminal that is known and cannot move its cursor cannot show a
+    // screen at all.
     TerminalCodes codes = Ansi();
-    codes.can_address_cursor_ = false;
+    codes.can_address_cursor = false;
     return codes;
   }
   TerminalCodes codes;
@@ -183,14 +194,19 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
   if (TakesOnlyNumbers(description.cup)) codes.cursor_address_ = WithoutPadding(description.cup);
   if (TakesOnlyNumbers(description.setaf)) codes.set_foreground_ = WithoutPadding(description.setaf);
   if (TakesOnlyNumbers(description.setab)) codes.set_background_ = WithoutPadding(description.setab);
+  if (TakesOnlyNumbers(description.csr)) codes.scroll_region_ = WithoutPadding(description.csr);
+  codes.has_scroll_region_ = !description.csr.empty();
   codes.clear = WithoutPadding(description.clear);
   codes.reset = WithoutPadding(description.sgr0);
   codes.blink = WithoutPadding(description.blink);
   codes.bold = WithoutPadding(description.bold);
+  codes.dim = WithoutPadding(description.dim);
   codes.underline = WithoutPadding(description.smul);
   codes.standout = WithoutPadding(description.smso);
   codes.bell = WithoutPadding(description.bel);
   codes.show_cursor = WithoutPadding(description.cnorm);
+  codes.hide_cursor = WithoutPadding(description.civis);
+  codes.erase_line = WithoutPadding(description.el);
   if (!description.BE.empty() && !description.BD.empty()) {
     codes.paste_on = WithoutPadding(description.BE);
     codes.paste_off = WithoutPadding(description.BD);
@@ -199,6 +215,7 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
     codes.paste_off = "\x1b[?2004l";
   }
   codes.eat_newline_glitch = description.xenl;
+  codes.back_color_erase = description.bce;
   codes.auto_margin = description.am;
   codes.colors = description.setaf.empty() || description.colors < 8 ? 0 : description.colors;
   codes.MapColours();
@@ -213,6 +230,17 @@ std::string TerminalCodes::MoveTo(int row, int column) const {
   }
   char text[48];
   std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  return text;
+}
+
+std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
+  if (!has_scroll_region_) return {};
+  if (!scroll_region_.empty()) {
+    std::optional<std::string> region = ExpandNumbers(scroll_region_, top, bottom);
+    if (region && !region->empty()) return *region;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
   return text;
 }
 

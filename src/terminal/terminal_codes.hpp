@@ -16,9 +16,10 @@ namespace letter {
 // string capabilities as terminfo gives them, delays and all.
 struct TerminalDescription {
   std::string term;  // its name
-  std::string cup, clear, sgr0, blink, bold, smul, smso, bel, cnorm, setaf, setab;
+  std::string cup, csr, clear, sgr0, blink, bold, dim, smul, smso, bel, cnorm, civis, el, setaf, setab;
   std::string BE, BD;  // bracketed paste on and off, an extension
   bool xenl = false;
+  bool bce = false;
   bool am = false;
   int colors = -1;
 };
@@ -33,12 +34,10 @@ class TerminalCodes {
   // Plain ANSI with 256 colours, as xterm speaks it.
   static TerminalCodes Ansi();
 
-  // False where the description says the terminal cannot place its cursor
-  // (TERM=dumb, or no cursor addressing at all): the screen cannot be drawn
-  // there, and the codes are only ANSI guesses.
-  bool CanAddressCursor() const { return can_address_cursor_; }
-
   std::string MoveTo(int row, int column) const;  // from 0
+  // Scrolling limited to rows `top` to `bottom` (from 0, both included);
+  // empty when the terminal has no scroll region.
+  std::string ScrollRegion(int top, int bottom) const;
 
   // Appends to `out` what takes the terminal from PC attribute `from` (-1:
   // not known) to `to`: colours, and bold, underline, standout and blink
@@ -58,11 +57,21 @@ class TerminalCodes {
   std::string standout;
   std::string bell;
   std::string show_cursor;
+  std::string hide_cursor;
+  std::string erase_line;  // from the cursor to the end of its row
+  std::string dim;
   // Bracketed paste on and off, so that pasted text comes marked as such;
   // empty for a terminal not known to take it.
   std::string paste_on;
   std::string paste_off;
+  // False where the description says the terminal cannot place its cursor
+  // (TERM=dumb, or no cursor addressing at all): the screen cannot be drawn
+  // there, and the codes are only ANSI guesses.
+  bool can_address_cursor = true;
   bool eat_newline_glitch = true;
+  // Erased cells take the current background (terminfo's bce), not the
+  // terminal's own.
+  bool back_color_erase = true;
   bool auto_margin = true;
   int colors = 256;
 
@@ -74,9 +83,10 @@ class TerminalCodes {
   uint8_t Marks(uint8_t attribute) const;
 
   std::string cursor_address_;  // terminfo's cup, empty for the ANSI form
+  std::string scroll_region_;   // terminfo's csr, empty for the ANSI form
   std::string set_foreground_;  // terminfo's setaf, empty for the ANSI form
   std::string set_background_;
-  bool can_address_cursor_ = true;
+  bool has_scroll_region_ = true;
   std::array<std::string, 16> foreground_;
   std::array<std::string, 8> background_;
   std::array<uint8_t, 16> marks_{};  // per foreground colour
