@@ -17,6 +17,10 @@ class HostDrive : public Drive {
   // without regard to case: files copied off a floppy are usually upper case.
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
 
+  // The name in the folder that Open would take for `name`, by the same
+  // rule; `name` itself when there is none.
+  std::string NameInFolder(std::string_view name) const;
+
  private:
   std::string folder_;
 };
