@@ -34,7 +34,6 @@ std::string Count(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-
 bool IsLetter(uint8_t glyph) {
   return (glyph >= 'A' && glyph <= 'Z') || (glyph >= 'a' && glyph <= 'z') || (glyph >= 0x80 && glyph <= 0x9A) ||
          (glyph >= 0xA0 && glyph <= 0xA5);
@@ -232,9 +231,11 @@ std::string DosErrorName(int code) {
   }
 }
 
-// A path as a shell takes it: quoted unless it is plain.
-std::string ShellWord(const std::string& path) {
-  if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+// A path as a shell takes it: quoted unless it is plain, and never taken
+// for an option.
+std::string ShellWord(std::string path) {
+  if (path.starts_with('-')) path = "./" + path;
+  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
                            std::string::npos) {
     return path;
   }
@@ -313,15 +314,15 @@ class ItemCheck {
   void Unseen(const Viewing& viewing, bool paged) {
     const uint64_t rows = viewing.unseen_rows();
     if (rows == 0) return;
-    const std::string lines = rows == 1 ? "line scrolls" : std::to_string(rows) + " lines scroll";
     if (!paged) {
-      Add(Kind::kUnseen, "its first " + lines + " out of sight before the wait (" +
-                             std::to_string(RoomForText(row_)) + " lines show whole here)");
+      Add(Kind::kUnseen, std::string("its first ") + (rows == 1 ? "line scrolls" : Count(rows, "", "lines scroll")) +
+                             " out of sight before the wait (" + std::to_string(RoomForText(row_)) +
+                             " lines show whole here)");
       return;
     }
     const uint64_t pages = viewing.unseen_stretches();
     Add(Kind::kUnseen, std::string(pages == 1 ? "on page " : "on pages ") + Numbers(viewing.unseen_in(), pages) +
-                           ", " + (rows == 1 ? "1 line scrolls" : lines) + " out of sight before the " +
+                           ", " + Count(rows, "line scrolls", "lines scroll") + " out of sight before the " +
                            (pages == 1 ? "wait" : "waits"));
   }
 
