@@ -91,6 +91,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.bold = "\x1b[1m";
   codes.bell = "\a";
   codes.show_cursor = "\x1b[?25h";
+  codes.hide_cursor = "\x1b[?25l";
+  codes.erase_line = "\x1b[K";
+  codes.dim = "\x1b[2m";
   codes.colors = 256;
   codes.MapColours();
   return codes;
@@ -104,13 +107,22 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   TerminalCodes codes;
   codes.name = term;
   codes.cursor_address_ = Capability("cup");
-  if (codes.cursor_address_.empty()) return Ansi();  // nothing to place text with
+  if (codes.cursor_address_.empty()) {
+    // A terminal that is known and cannot move its cursor cannot show a
+    // screen at all.
+    TerminalCodes none = Ansi();
+    none.can_address_cursor = false;
+    return none;
+  }
   codes.clear = Capability("clear");
   codes.reset = Capability("sgr0");
   codes.blink = Capability("blink");
   codes.bold = Capability("bold");
   codes.bell = Capability("bel");
   codes.show_cursor = Capability("cnorm");
+  codes.hide_cursor = Capability("civis");
+  codes.erase_line = Capability("el");
+  codes.dim = Capability("dim");
   codes.set_foreground_ = Capability("setaf");
   codes.set_background_ = Capability("setab");
   codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;

@@ -29,6 +29,11 @@ class TerminalCodes {
   std::string bold;
   std::string bell;
   std::string show_cursor;
+  std::string hide_cursor;
+  std::string erase_line;  // from the cursor to the end of its row
+  std::string dim;
+  // False for a terminal that has no way to move the cursor (TERM=dumb).
+  bool can_address_cursor = true;
   bool eat_newline_glitch = true;
   bool auto_margin = true;
   int colors = 256;

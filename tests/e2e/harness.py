@@ -18,6 +18,9 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
 FOOTER = "---- Press Enter ----"
 PROMPT = "What is your choice?"
 MAIN_HEADER = "-------------------------  MAIN MENU  -----------------------------"
+# What the row below the screen says while the letter waits, where there is one.
+HINT_CHOICE = "Type the number of your choice, then press Enter.  Ctrl-C leaves the letter."
+HINT_ENTER = "Press Enter to go on."
 
 # The 256-colour palette entries the letter uses for the sixteen PC colours.
 PC_TO_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
