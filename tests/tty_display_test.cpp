@@ -44,6 +44,22 @@ class ReplayTerminal {
       } else if (b == 0x07) {
         ++bells;
         ++i;
+      } else if (b == '\r') {
+        column = 0;
+        ++i;
+      } else if (b == '\n') {
+        // A line feed on the scroll region's last row scrolls the region;
+        // the row that comes in takes the pen's background.
+        if (row == bottom_) {
+          for (int r = top_; r < bottom_; ++r) {
+            for (int c = 0; c < columns_; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
+          }
+          for (int c = 0; c < columns_; ++c) cells_[Index(bottom_, c)] = Glyph{' ', -1, pen_.background, false, false};
+          ++scrolls;
+        } else {
+          ASSERT_LT(++row, rows_) << "a line feed below the terminal";
+        }
+        ++i;
       } else {
         ASSERT_GE(b, 0x20) << "a raw control byte reached the terminal";
         char32_t cp = b;
@@ -61,6 +77,7 @@ class ReplayTerminal {
   const Glyph& At(int r, int c) const { return cells_[static_cast<size_t>(r * columns_ + c)]; }
   int row = 0, column = 0;
   int bells = 0;
+  int scrolls = 0;
 
  private:
   void Print(char32_t cp) {
@@ -85,7 +102,11 @@ class ReplayTerminal {
         value = (value < 0 ? 0 : value * 10) + (c - '0');
       }
     }
-    if (final == 'H') {
+    if (final == 'r') {
+      top_ = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] - 1 : 0;
+      bottom_ = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : rows_ - 1;
+      row = column = 0;
+    } else if (final == 'H') {
       row = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] - 1 : 0;
       column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
     } else if (final == 'J') {
@@ -106,7 +127,10 @@ class ReplayTerminal {
     }
   }
 
+  size_t Index(int r, int c) const { return static_cast<size_t>(r * columns_ + c); }
+
   int rows_, columns_;
+  int top_ = 0, bottom_ = rows_ - 1;
   std::vector<Glyph> cells_;
   Glyph pen_;
 };
@@ -119,8 +143,11 @@ void ExpectSame(const ReplayTerminal& terminal, const Screen& screen, int height
       const Cell& cell = screen.At(r, c);
       const auto& shown = terminal.At(t, c);
       ASSERT_EQ(shown.ch, Cp437ToUnicode(cell.glyph)) << r << "," << c;
-      ASSERT_EQ(shown.foreground, Nearest256(Foreground(cell.attribute))) << r << "," << c;
       ASSERT_EQ(shown.background, Nearest256(Background(cell.attribute))) << r << "," << c;
+      // A blank shows only its background: a row scrolled in is blanks in
+      // the background alone, and that is what the screen shows.
+      if (cell.glyph == ' ') continue;
+      ASSERT_EQ(shown.foreground, Nearest256(Foreground(cell.attribute))) << r << "," << c;
       ASSERT_EQ(shown.blink, Blinks(cell.attribute)) << r << "," << c;
     }
   }
@@ -166,6 +193,47 @@ TEST(TtyDisplay, FramesReplayToTheScreenAndAnUnchangedScreenSendsNothing) {
       ExpectSame(terminal, screen, rows);
       ASSERT_EQ(display.Frame(screen), "");
     }
+  }
+}
+
+// A story that scrolls a line at a time: the terminal scrolls the letter's
+// rows itself (in a region above the hint, where there is one), so a frame
+// sends the new row only; and no frame is ever longer than drawing the whole
+// screen afresh.
+TEST(TtyDisplay, AScrollSendsTheNewRowsOnly) {
+  for (auto [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}, std::pair{24, 80}}) {
+    TtyDisplay display(-1, TerminalCodes::Ansi(), true);
+    display.SetSize(rows, columns);
+    ReplayTerminal terminal(rows, columns);
+    Screen screen;
+    screen.SetTextAttribute(0x0F);
+    screen.Clear();
+    auto line = [&](int n) {
+      std::string text = "Line " + std::to_string(n) + " of a story that goes on and on, as stories do.\r\n";
+      for (char c : text) screen.Put(static_cast<uint8_t>(c));
+    };
+    for (int n = 1; n <= 30; ++n) line(n);
+    terminal.Feed(display.Frame(screen));
+    ExpectSame(terminal, screen, rows);
+    for (int n = 31; n <= 60; ++n) {
+      line(n);
+      const std::string frame = display.Frame(screen);
+      terminal.Feed(frame);
+      ExpectSame(terminal, screen, rows);
+      ASSERT_LT(frame.size(), 200u) << rows << "x" << columns << ": more than a new row for one line";
+    }
+    EXPECT_GT(terminal.scrolls, 0);
+    // Everything changed: a redraw from scratch is the shorter frame.
+    TtyDisplay fresh(-1, TerminalCodes::Ansi(), true);
+    fresh.SetSize(rows, columns);
+    const size_t redraw = fresh.Frame(screen).size();
+    for (int i = 0; i < 40; ++i) screen.Put(static_cast<uint8_t>('a' + i % 26));
+    screen.Clear();
+    for (int n = 100; n < 124; ++n) line(n);
+    const std::string frame = display.Frame(screen);
+    terminal.Feed(frame);
+    ExpectSame(terminal, screen, rows);
+    EXPECT_LE(frame.size(), redraw + 16);
   }
 }
 

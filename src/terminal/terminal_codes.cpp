@@ -6,6 +6,7 @@
 #include <term.h>
 #undef bell
 #undef eat_newline_glitch
+#undef back_color_erase
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,11 +127,24 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   codes.set_foreground_ = Capability("setaf");
   codes.set_background_ = Capability("setab");
   codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  codes.back_color_erase = tigetflag(const_cast<char*>("bce")) > 0;
+  codes.scroll_region_ = Capability("csr");
+  codes.has_scroll_region_ = !codes.scroll_region_.empty();
   codes.auto_margin = tigetflag(const_cast<char*>("am")) > 0;
   int count = tigetnum(const_cast<char*>("colors"));
   codes.colors = codes.set_foreground_.empty() || count < 8 ? 0 : count;
   codes.MapColours();
   return codes;
+}
+
+std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
+  if (ansi_) {
+    char text[48];
+    std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
+    return text;
+  }
+  if (!has_scroll_region_) return {};
+  return WithoutPadding(tiparm(scroll_region_.c_str(), top, bottom));
 }
 
 std::string TerminalCodes::MoveTo(int row, int column) const {

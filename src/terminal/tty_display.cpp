@@ -131,20 +131,160 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
   }
   out += codes_.hide_cursor;
   if (full) {
-    out += codes_.reset + codes_.clear;
-    attribute_ = -1;
-    cursor_row_ = cursor_column_ = 0;
-    hint_shown_.clear();
+    Clear(out);
     full_redraw_ = false;
+    DrawCells(out, screen, window, true);
+  } else {
+    // The changes alone, after a scroll where the terminal can make one; but
+    // never more than drawing everything afresh.
+    const size_t start = out.size();
+    const Snapshot before = Save();
+    ScrollIfCheaper(out, screen, window);
+    DrawCells(out, screen, window, false);
+    if (out.size() - start > static_cast<size_t>(Screen::kColumns * window.rows)) {
+      const Snapshot changed = Save();
+      std::string changes = out.substr(start);
+      Restore(before);
+      out.resize(start);
+      Clear(out);
+      DrawCells(out, screen, window, true);
+      if (out.size() - start >= changes.size()) {
+        out.resize(start);
+        out += changes;
+        Restore(changed);
+      } else {
+        hint_shown_.clear();
+      }
+    }
   }
-  DrawCells(out, screen, window, full);
   if (hint != hint_shown_) DrawHint(out, hint);
   if (screen.Bells() != bells_) out += codes_.bell;  // once per frame, however many rang
   PlaceCursor(out, screen, window);
   changes_ = screen.Changes();
   bells_ = screen.Bells();
+  scrolls_ = screen.Scrolls();
   window_ = window;
   return out;
+}
+
+void TtyDisplay::Clear(std::string& out) {
+  out += codes_.reset + codes_.clear;
+  attribute_ = -1;
+  cursor_row_ = cursor_column_ = 0;
+  hint_shown_.clear();
+  row_unknown_.fill(false);
+}
+
+TtyDisplay::Snapshot TtyDisplay::Save() const {
+  return Snapshot{shown_, row_unknown_, attribute_, cursor_row_, cursor_column_};
+}
+
+void TtyDisplay::Restore(const Snapshot& snapshot) {
+  shown_ = snapshot.cells;
+  row_unknown_ = snapshot.row_unknown;
+  attribute_ = snapshot.attribute;
+  cursor_row_ = snapshot.row;
+  cursor_column_ = snapshot.column;
+}
+
+bool TtyDisplay::RowShows(int row, const Screen& screen, int screen_row) const {
+  if (row_unknown_[row]) return false;
+  for (int column = 0; column < Screen::kColumns; ++column) {
+    if (!(shown_[static_cast<size_t>(row * Screen::kColumns + column)] == screen.At(screen_row, column))) return false;
+  }
+  return true;
+}
+
+void TtyDisplay::ScrollIfCheaper(std::string& out, const Screen& screen, const Window& window) {
+  const uint64_t scrolled = screen.Scrolls() - scrolls_;
+  const int rows = window.rows;
+  if (scrolled == 0 || scrolled >= static_cast<uint64_t>(rows)) return;
+  const int by = static_cast<int>(scrolled);
+  // Worth it only when the rows that moved up are still as the terminal
+  // shows them, one row further down for each scroll.
+  int moved = 0, in_place = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (row + by < rows && RowShows(row + by, screen, window.shows[row])) ++moved;
+    if (RowShows(row, screen, window.shows[row])) ++in_place;
+  }
+  if (moved <= in_place + 1) return;
+  // The letter's rows scroll alone: the hint below them stays.
+  const bool region = rows < rows_;
+  const std::string limit = region ? codes_.ScrollRegion(0, rows - 1) : std::string();
+  if (region && limit.empty()) return;
+  out += limit;
+  cursor_row_ = cursor_column_ = -1;
+  MoveTo(out, rows - 1, 0);
+  // The rows scrolled in are blanks in the current background on most
+  // terminals, in the terminal's own on some: those are not known.
+  const uint8_t blank = screen.At(window.shows[rows - 1], Screen::kColumns - 1).attribute;
+  if (codes_.back_color_erase) SetAttribute(out, blank);
+  for (int line = 0; line < by; ++line) out += '\n';
+  if (region) out += codes_.ScrollRegion(0, rows_ - 1);
+  cursor_row_ = cursor_column_ = -1;
+  const size_t row_cells = Screen::kColumns;
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(by * row_cells),
+            shown_.begin() + static_cast<std::ptrdiff_t>(rows * row_cells), shown_.begin());
+  std::copy(row_unknown_.begin() + by, row_unknown_.begin() + rows, row_unknown_.begin());
+  for (int row = rows - by; row < rows; ++row) {
+    row_unknown_[row] = !codes_.back_color_erase;
+    std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(row * row_cells), row_cells, Cell{' ', blank});
+  }
+}
+
+size_t TtyDisplay::GlyphBytes(uint8_t glyph) const { return utf8_ ? Cp437ToUtf8(glyph).size() : 1; }
+
+void TtyDisplay::GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  // The cheapest way there: resending the cells between, which are as the
+  // terminal shows them; a carriage return, with a line feed for the next
+  // row; or the terminal's cursor address.
+  size_t best = codes_.MoveTo(row, column).size();
+  enum { kAddress, kResend, kReturn, kNextLine } how = kAddress;
+  if (row == cursor_row_ && cursor_column_ >= 0 && cursor_column_ < column) {
+    size_t bytes = 0;
+    for (int at = cursor_column_; at < column && bytes < best; ++at) {
+      const Cell cell = screen.At(screen_row, at);
+      if (cell.attribute != attribute_) bytes = best;
+      bytes += GlyphBytes(cell.glyph);
+    }
+    if (bytes < best) {
+      best = bytes;
+      how = kResend;
+    }
+  }
+  if (column == 0 && row == cursor_row_ && best > 1) {
+    best = 1;
+    how = kReturn;
+  }
+  if (column == 0 && row == cursor_row_ + 1 && cursor_row_ >= 0 && row < rows_ && best > 2) {
+    best = 2;
+    how = kNextLine;
+  }
+  switch (how) {
+    case kAddress:
+      out += codes_.MoveTo(row, column);
+      break;
+    case kResend:
+      for (int at = cursor_column_; at < column; ++at) Put(out, screen.At(screen_row, at).glyph);
+      break;
+    case kReturn:
+      out += '\r';
+      break;
+    case kNextLine:
+      out += "\r\n";
+      break;
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TtyDisplay::Put(std::string& out, uint8_t glyph) {
+  if (utf8_) {
+    out += Cp437ToUtf8(glyph);
+  } else {
+    out += Cp437ToAscii(glyph);
+  }
 }
 
 void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window& window, bool full) {
@@ -153,26 +293,37 @@ void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window&
   const bool skip_corner = columns_ == Screen::kColumns && codes_.auto_margin && !codes_.eat_newline_glitch;
   for (int row = 0; row < window.rows; ++row) {
     const int from = window.shows[row];
+    const bool unknown = full || row_unknown_[row];
     for (int column = 0; column < Screen::kColumns; ++column) {
-      const Cell& cell = screen.At(from, column);
+      const Cell cell = screen.At(from, column);
       Cell& shown = shown_[static_cast<size_t>(row * Screen::kColumns + column)];
-      if (!full && shown == cell) continue;
+      if (!unknown && shown == cell) continue;
       if (skip_corner && row == rows_ - 1 && column == Screen::kColumns - 1) continue;
-      MoveTo(out, row, column);
+      GoTo(out, row, column, screen, from);
       SetAttribute(out, cell.attribute);
-      if (utf8_) {
-        out += Cp437ToUtf8(cell.glyph);
-      } else {
-        out += Cp437ToAscii(cell.glyph);
-      }
+      Put(out, cell.glyph);
       shown = cell;
       ++cursor_column_;
-      if (cursor_column_ >= columns_) cursor_row_ = cursor_column_ = -1;  // the wrap is pending
+      if (cursor_column_ >= columns_) {
+        // Where the cursor stands after the last column differs: at the
+        // edge with the wrap pending, at the next row's start, or on the
+        // last column.
+        if (!codes_.auto_margin) {
+          cursor_column_ = columns_ - 1;
+        } else if (!codes_.eat_newline_glitch) {
+          ++cursor_row_;
+          cursor_column_ = 0;
+        } else {
+          cursor_column_ = -1;  // only a carriage return is sure of it
+        }
+      }
     }
+    row_unknown_[row] = false;
   }
 }
 
 void TtyDisplay::DrawHint(std::string& out, std::string_view hint) {
+  cursor_row_ = cursor_column_ = -1;
   MoveTo(out, Screen::kRows, 0);
   out += codes_.reset;
   attribute_ = -1;

@@ -66,6 +66,22 @@ class TtyDisplay {
 
   std::string Notice() const;
   std::string Compose(const Screen& screen, const Window& window, std::string_view hint);
+  // What the terminal shows, saved to try another way of drawing a frame.
+  struct Snapshot {
+    std::array<Cell, kMaxRows * Screen::kColumns> cells;
+    std::array<bool, kMaxRows> row_unknown;
+    int attribute;
+    int row;
+    int column;
+  };
+  Snapshot Save() const;
+  void Restore(const Snapshot& snapshot);
+  void Clear(std::string& out);
+  bool RowShows(int row, const Screen& screen, int screen_row) const;
+  void ScrollIfCheaper(std::string& out, const Screen& screen, const Window& window);
+  size_t GlyphBytes(uint8_t glyph) const;
+  void GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row);
+  void Put(std::string& out, uint8_t glyph);
   void DrawCells(std::string& out, const Screen& screen, const Window& window, bool full);
   void DrawHint(std::string& out, std::string_view hint);
   void PlaceCursor(std::string& out, const Screen& screen, const Window& window);
@@ -85,12 +101,14 @@ class TtyDisplay {
   bool full_redraw_ = true;
   bool notice_shown_ = false;
   std::array<Cell, kMaxRows * Screen::kColumns> shown_{};
+  std::array<bool, kMaxRows> row_unknown_{};  // rows scrolled in as blanks of no known colour
   std::string hint_shown_;
   int attribute_ = -1;  // -1: not known
   int cursor_row_ = -1;
   int cursor_column_ = -1;
   uint64_t changes_ = 0;
   uint64_t bells_ = 0;
+  uint64_t scrolls_ = 0;
   Window window_;  // the rows the last frame showed
   std::chrono::steady_clock::time_point last_frame_{};
   bool gave_up_ = false;
