@@ -18,6 +18,10 @@ class HostDrive : public Drive {
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
   std::string Where() const override { return folder_; }
 
+  // The name in the folder that Open would take for `name`, by the same
+  // rule; `name` itself when there is none.
+  std::string NameInFolder(std::string_view name) const;
+
  private:
   std::string folder_;
 };

@@ -391,6 +391,21 @@ class Case(unittest.TestCase):
         """A drive A with all the data files, as make_disk writes them."""
         return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.source), contents)
 
+    def sample_disk(self, fixture=None):
+        """A copy of the sample disk; with `fixture`, the files of
+        tests/fixtures/FIXTURE take the place of those of the same name,
+        whatever their case."""
+        folder = os.path.join(self.scratch(), "sample")
+        shutil.copytree(os.path.join(self.source, "disk"), folder)
+        if fixture:
+            given = os.path.join(self.source, "tests", "fixtures", fixture)
+            on_disk = {name.lower(): name for name in os.listdir(folder)}
+            for name in os.listdir(given):
+                if name.lower() in on_disk:
+                    os.remove(os.path.join(folder, on_disk[name.lower()]))
+                shutil.copy(os.path.join(given, name), folder)
+        return folder
+
     def pane(self, disk, **options):
         """The letter in tmux, closed when the test ends."""
         pane = Pane(self.letter, disk, **options)
