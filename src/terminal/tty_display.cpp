@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/colors.hpp"
 #include "console/cp437.hpp"
 #include "console/stops.hpp"
 #include "terminal/signals.hpp"
@@ -77,26 +76,7 @@ std::string TtyDisplay::Notice() const {
 }
 
 void TtyDisplay::SetAttribute(std::string& out, uint8_t attribute) {
-  if (attribute_ == attribute) return;
-  const int foreground = Foreground(attribute);
-  const bool bold = codes_.BoldForBright() && foreground >= 8;
-  const bool blink = Blinks(attribute);
-  const bool was_bold = attribute_ >= 0 && codes_.BoldForBright() && Foreground(static_cast<uint8_t>(attribute_)) >= 8;
-  const bool was_blink = attribute_ >= 0 && Blinks(static_cast<uint8_t>(attribute_));
-  int old_foreground = attribute_ >= 0 ? Foreground(static_cast<uint8_t>(attribute_)) : -1;
-  int old_background = attribute_ >= 0 ? Background(static_cast<uint8_t>(attribute_)) : -1;
-  // Blink and bold can only be switched off together with everything else.
-  if (attribute_ < 0 || (was_bold && !bold) || (was_blink && !blink)) {
-    out += codes_.reset;
-    old_foreground = old_background = -1;
-    if (blink) out += codes_.blink;
-    if (bold) out += codes_.bold;
-  } else {
-    if (blink && !was_blink) out += codes_.blink;
-    if (bold && !was_bold) out += codes_.bold;
-  }
-  if (foreground != old_foreground) out += codes_.Foreground(foreground);
-  if (Background(attribute) != old_background) out += codes_.Background(Background(attribute));
+  codes_.AttributeChange(out, attribute_, attribute);
   attribute_ = attribute;
 }
 

@@ -6,6 +6,7 @@ exit codes."""
 import argparse
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -84,10 +85,11 @@ def make_disk(folder, names, contents=None):
 # --- the screen with its colours -------------------------------------------
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "blink")
+    __slots__ = ("ch", "fg", "bg", "blink", "marks")
 
-    def __init__(self, ch, fg, bg, blink):
+    def __init__(self, ch, fg, bg, blink, marks=frozenset()):
         self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+        self.marks = marks  # of "bold", "underline", "reverse": how a terminal without colours tells them
 
     def colour(self):
         """The PC colour name of the foreground, or the raw value."""
@@ -96,12 +98,14 @@ class Cell:
 
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+MARKS = {1: "bold", 4: "underline", 7: "reverse"}
+MARKS_OFF = {22: "bold", 24: "underline", 27: "reverse"}
 
 
 def parse_capture(text, columns=80):
     """Rows of Cells from `tmux capture-pane -p -e -N` output: one stream of
     SGR codes and text, so a colour set on one row holds on the next."""
-    fg, bg, blink = None, None, False
+    fg, bg, blink, marks = None, None, False, frozenset()
     rows = []
     for line in text.split("\n"):
         row = []
@@ -114,7 +118,11 @@ def parse_capture(text, columns=80):
                 while i < len(params):
                     p = int(params[i] or 0)
                     if p == 0:
-                        fg, bg, blink = None, None, False
+                        fg, bg, blink, marks = None, None, False, frozenset()
+                    elif p in MARKS:
+                        marks = marks | {MARKS[p]}
+                    elif p in MARKS_OFF:
+                        marks = marks - {MARKS_OFF[p]}
                     elif p == 5:
                         blink = True
                     elif p == 25:
@@ -138,10 +146,10 @@ def parse_capture(text, columns=80):
                     i += 1
                 pos = m.end()
                 continue
-            row.append(Cell(line[pos], fg, bg, blink))
+            row.append(Cell(line[pos], fg, bg, blink, marks))
             pos += 1
         while len(row) < columns:
-            row.append(Cell(" ", fg, bg, blink))
+            row.append(Cell(" ", fg, bg, blink, marks))
         rows.append(row)
     return rows
 
@@ -189,7 +197,7 @@ class Pane:
 
     started = 0
 
-    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane"):
+    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane", env=None):
         # A new server each time: one that is still going away must not be
         # met by the next.
         Pane.started += 1
@@ -201,8 +209,10 @@ class Pane:
             file.write(RUNNER)
         self.env = dict(os.environ, LANG="C.UTF-8")
         self.env.pop("TMUX", None)
-        command = "TERM=%s %s %s %s %s %s" % (term, sys.executable, runner, disk, self.work,
-                                              os.path.abspath(letter))
+        # `env`: more of the program's environment, such as TERMINFO.
+        assignments = "".join("%s=%s " % (key, shlex.quote(value)) for key, value in (env or {}).items())
+        command = "TERM=%s %s%s %s %s %s %s" % (term, assignments, sys.executable, runner, disk, self.work,
+                                                os.path.abspath(letter))
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
             self.tmux("set-option", "-g", "status", "off")
