@@ -14,7 +14,7 @@
 namespace letter {
 
 TtyDisplay::TtyDisplay(int fd, TerminalCodes codes, bool utf8) : fd_(fd), codes_(std::move(codes)), utf8_(utf8) {
-  restore_ = codes_.reset + codes_.show_cursor;
+  restore_ = codes_.reset + codes_.show_cursor + codes_.paste_off;
   QuerySize();
 }
 
@@ -95,7 +95,7 @@ std::string TtyDisplay::Frame(const Screen& screen, std::string_view hint) {
     full_redraw_ = true;
     hint_shown_.clear();
     attribute_ = cursor_row_ = cursor_column_ = -1;
-    out += codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
+    out += codes_.paste_on + codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
     return out;
   }
   return Compose(screen, ChooseWindow(screen, rows_, false), hint);
@@ -111,6 +111,9 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
   }
   out += codes_.hide_cursor;
   if (full) {
+    // A paste comes marked, so that its line ends can be told from Enter;
+    // the terminal forgets that whenever another program had it.
+    out += codes_.paste_on;
     Clear(out);
     full_redraw_ = false;
     DrawCells(out, screen, window, true);
