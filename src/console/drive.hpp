@@ -17,6 +17,7 @@ inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kDriveNotReady = 152;
+inline constexpr int kUnknownMedia = 157;
 inline constexpr int kGeneralFailure = 162;
 
 class DriveFile {
