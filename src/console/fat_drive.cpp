@@ -29,7 +29,6 @@ constexpr uint64_t kFat32Clusters = 65525;
 
 constexpr uint8_t kVolumeLabel = 0x08;
 constexpr uint8_t kDirectory = 0x10;
-constexpr uint8_t kLongNamePart = 0x0F;  // read-only, hidden, system and label at once
 constexpr uint8_t kEndOfFolder = 0x00;
 constexpr uint8_t kDeleted = 0xE5;
 constexpr uint8_t kStandsForE5 = 0x05;  // a first byte of 0xE5 is kept as this
@@ -371,12 +370,10 @@ int FatDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
       const uint8_t* entry = &sector[at];
       if (entry[0] == kEndOfFolder) return kFileNotFound;
       const uint8_t attributes = entry[11];
-      // Long names are kept in entries of their own, beside the 8.3 entry
-      // they belong to; a subfolder's files are not in the root.
-      if (entry[0] == kDeleted || (attributes & 0x3F) == kLongNamePart ||
-          (attributes & (kVolumeLabel | kDirectory)) != 0) {
-        continue;
-      }
+      // The pieces of a long name are entries of their own, marked as a
+      // label among other things so that DOS passes over them; a
+      // subfolder's files are not in the root.
+      if (entry[0] == kDeleted || (attributes & (kVolumeLabel | kDirectory)) != 0) continue;
       if (SameName(entry, key)) {
         *file = std::make_unique<FatFile>(volume_, Le16(entry + 26), Le32(entry + 28));
         return 0;
