@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -373,10 +374,14 @@ TEST_F(ImageFolder, WhatIsNoImageIsRefusedWithoutWaiting) {
 }
 
 TEST_F(ImageFolder, AnUnreadableImageIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("secret.img", TinyImage().bytes);
   fs::permissions(Path("secret.img"), fs::perms::none);
-  EXPECT_EQ(ReadAll(*OpenImageDrive(Path("secret.img")), "AC.DAT").open_error, kAccessDenied);
+  // Entered by anyone, so that the image's own mode is what refuses.
+  fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const std::optional<std::vector<int>> results = testing::AsNonRoot(
+      [&] { return std::vector<int>{ReadAll(*OpenImageDrive(Path("secret.img")), "AC.DAT").open_error}; });
+  if (!results) GTEST_SKIP() << "root reads every file, and there is no other user to run as here";
+  EXPECT_EQ(*results, std::vector<int>{kAccessDenied});
 }
 
 // --- Images made by the tools a DOS user has ---------------------------------
