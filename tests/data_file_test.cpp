@@ -211,7 +211,8 @@ TEST_F(HostFolder, UnreadableFileIsAccessDenied) {
   // Entered by anyone, so that the file's own mode is what refuses.
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                             std::filesystem::perms::others_exec);
-  const std::optional<std::vector<int>> results = testing::AsNonRoot([&] { return std::vector<int>{Open("SECRET.DAT")}; });
+  const std::optional<std::vector<int>> results =
+      testing::AsNonRoot([&] { return std::vector<int>{Open("SECRET.DAT")}; });
   if (!results) GTEST_SKIP() << "root reads every file, and there is no other user to run as here";
   EXPECT_EQ(*results, std::vector<int>{kAccessDenied});
 }

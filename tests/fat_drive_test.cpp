@@ -204,6 +204,7 @@ TEST(FatImage, FindsFilesOfTheRootFolderByTheirShortNameOnly) {
   image.File("\xE5" "ELETED DAT", "d", {22});
   image.File("AC      DAT", "a", {23});
   image.File("lower   dat", "l", {24});  // as another system may write it
+  image.File("\x05" "SCAPE  DAT", "e", {26});  // a name that begins with 0xE5
   image.EndMark();
   image.File("AFTER   DAT", "x", {25});
   std::unique_ptr<Drive> drive = image.AsDrive();
@@ -216,7 +217,8 @@ TEST(FatImage, FindsFilesOfTheRootFolderByTheirShortNameOnly) {
       {"lower.dat", "l"},      {"LABEL.DAT", nullptr},  {"LONGNAME.DAT", nullptr}, {"SUB.DAT", nullptr},
       {"INSIDE.DAT", nullptr}, {"DELETED.DAT", nullptr}, {"AFTER.DAT", nullptr},   {"AC", nullptr},
       {"AC.", nullptr},        {"AC.DAT.", nullptr},    {"TOOLONGNAME.DAT", nullptr}, {"AC.DATA", nullptr},
-      {"\xE5" "ELETED.DAT", nullptr}, {"A C.DAT", nullptr},    {"A*.DAT", nullptr},     {"", nullptr},            {".DAT", nullptr},
+      {"\xE5" "ELETED.DAT", nullptr}, {"A C.DAT", nullptr},  {"A*.DAT", nullptr},     {"", nullptr},
+      {".DAT", nullptr},       {"\xE5" "SCAPE.DAT", "e"},
   };
   for (const auto& c : cases) {
     Reading reading = ReadAll(*drive, c.name);
@@ -524,7 +526,9 @@ class MadeImages : public ImageFolder {
     const uint32_t sector = image[11] | image[12] << 8;
     const uint32_t root = sector * ((image[14] | image[15] << 8) + image[16] * (image[22] | image[23] << 8));
     for (size_t at = root; at + 32 <= image.size(); at += 32) {
-      if (std::memcmp(&image[at], name.data(), 11) == 0) return static_cast<uint16_t>(image[at + 26] | image[at + 27] << 8);
+      if (std::memcmp(&image[at], name.data(), 11) == 0) {
+        return static_cast<uint16_t>(image[at + 26] | image[at + 27] << 8);
+      }
     }
     return 0;
   }
