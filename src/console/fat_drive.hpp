@@ -68,9 +68,11 @@ class FatDrive : public Drive {
 };
 
 // Drive A from the image file or block device at `path`, opened read-only at
-// the first open of a data file. Errors are those of a diskette drive: 152
-// when there is no medium, 157 when its boot sector describes no FAT12 or
-// FAT16 volume, 162 when a read fails or a file's clusters run out.
+// the first open of a data file, never at start. Errors are those of a
+// diskette drive: 152 when there is no medium (nothing at `path`, or a device
+// without a diskette), 005 when it may not be read or is neither a file nor a
+// block device, 157 when its boot sector describes no FAT12 or FAT16 volume,
+// 162 when a read fails or a file's clusters run out before its size.
 std::unique_ptr<Drive> OpenImageDrive(std::string path);
 
 }  // namespace letter
