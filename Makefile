@@ -5,7 +5,7 @@ FUZZ_BUILD := build/fuzz
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS := 300
-FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes
+FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image
 
 .PHONY: all setup build sanitize fuzz-build fuzz run test bench clean web
 
