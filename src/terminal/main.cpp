@@ -4,12 +4,15 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
+#include "terminal/command_line.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/stream_keyboard.hpp"
 #include "terminal/terminal_codes.hpp"
@@ -90,11 +93,18 @@ Ending RunInTerminal(Drive& drive) {
 }  // namespace
 }  // namespace letter
 
-int main() {
+int main(int argc, char** argv) {
   using namespace letter;
+  // Settled before anything touches the terminal: a wrong call draws nothing.
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
+  if (command.drive_kind == PathKind::kImage) {
+    std::fputs("letter: floppy images are not supported yet\n", stderr);
+    return kExitNoDrive;
+  }
   std::setlocale(LC_ALL, "");
   signals::Install();
-  HostDrive drive(WorkingFolder());
+  HostDrive drive(command.drive.empty() ? WorkingFolder() : command.drive);
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   End(interactive ? RunInTerminal(drive) : RunHeadless(drive));
 }
