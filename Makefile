@@ -15,7 +15,8 @@ FUZZ_TARGETS := line_input viewers program frame key_decoder
 
 .PHONY: all build letter sanitize fuzz-build fuzz run test bench clean web install uninstall deb
 
-all: build
+# The letter alone, as `make && sudo make install` expects.
+all: letter
 
 # What a fresh machine lacks for one command, from Debian's packages:
 # setup-run, setup-test, setup-web, setup-bench, setup-deb.
@@ -60,7 +61,7 @@ fuzz: fuzz-build
 # that no make error stands under the letter's last screen; the letter's own
 # exit code is what $(BUILD)/letter returns.
 run: letter
-	@$(BUILD)/letter $(CURDIR)/disk || true
+	@$(BUILD)/letter "$(CURDIR)/disk" || true
 
 # Every test, once as built and once under the sanitizers; the web page for
 # the browser test where emscripten is at hand, and a short run of every fuzz
@@ -78,10 +79,10 @@ test: build sanitize
 install: letter
 	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD)
 
-# Removes what the last `make install` put in place; give it the same
-# DESTDIR.
+# Removes what the last `make install` put in place, under the DESTDIR it was
+# given.
 uninstall:
-	@test -f $(BUILD)/uninstall.cmake || { echo "make uninstall: nothing is known to be installed from $(BUILD)" >&2; exit 1; }
+	@test -f $(BUILD)/uninstall.cmake || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
 	@DESTDIR='$(DESTDIR)' cmake -P $(BUILD)/uninstall.cmake
 
 # The Debian package, from a build of its own for /usr:

@@ -5,6 +5,12 @@
 # The letter is an amusement, so it goes where Debian keeps games: the program
 # in games/, its data in share/games/, its manual page in section 6. Systems
 # without a games folder on PATH set LETTER_INSTALL_BINDIR to bin.
+
+# The page is one file of its own, sent as it is; nothing here installs it.
+if(EMSCRIPTEN)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 set(LETTER_INSTALL_BINDIR games CACHE STRING "Folder of the program, under the install prefix")
@@ -30,6 +36,11 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/letter.6.gz
                    DEPENDS ${PROJECT_BINARY_DIR}/letter.6
                    COMMENT "Compressing the manual page")
 add_custom_target(letter_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/letter.6.gz)
+
+# The manifest of an install lists its files without DESTDIR; it is kept
+# beside it, so that uninstalling a staged install can never take away the
+# files of the same names on this system.
+install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 
 # The programs. The disk checker, when it comes, is installed beside the
 # letter here, with its manual page next to letter.6.gz below, and joins the

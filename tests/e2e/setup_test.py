@@ -132,7 +132,13 @@ class FreshClone(Case):
         self.assertIn("/usr/share/games/letter/disk", text)
         self.assertNotIn("@", text)
 
-        code, out, err = self.make("uninstall", "DESTDIR=" + stage)
+        # A staged install is taken away where it was staged, never from the
+        # system: another DESTDIR is refused, and none means the one it had.
+        code, out, err = self.make("uninstall", "DESTDIR=" + os.path.join(self.work, "elsewhere"))
+        self.assertNotEqual(code, 0)
+        self.assertIn("nothing was removed", err)
+        self.assertTrue(os.path.exists(letter))
+        code, out, err = self.make("uninstall")
         self.assertEqual(code, 0, err)
         left = [os.path.relpath(os.path.join(top, name), stage)
                 for top, folders, files in os.walk(stage) for name in files + folders]
