@@ -90,7 +90,7 @@ uninstall:
 deb: setup-deb
 	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	@cmake --build $(DEB_BUILD) --target installable
-	@cd $(DEB_BUILD) && cpack -G DEB | grep -F 'generated'
+	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 
 # The in-process figures, then whole runs against the limits in
 # bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).

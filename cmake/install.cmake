@@ -31,25 +31,28 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/docs/letter.6.in ${PROJECT_BINARY_DIR}/letter.6 @ONLY)
 # Compressed as Debian wants its manual pages: best compression, and no name
 # or time in the header, so that the same page gives the same bytes.
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/letter.6.gz
-                   COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/letter.6 > ${PROJECT_BINARY_DIR}/letter.6.gz
-                   DEPENDS ${PROJECT_BINARY_DIR}/letter.6
-                   COMMENT "Compressing the manual page")
-add_custom_target(letter_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/letter.6.gz)
+set(LETTER_MANUAL_PAGES "")
+foreach(page ${PROJECT_BINARY_DIR}/letter.6 ${PROJECT_SOURCE_DIR}/docs/letter-check.6)
+  get_filename_component(name ${page} NAME)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
+                     COMMAND gzip -9 -n -c ${page} > ${PROJECT_BINARY_DIR}/${name}.gz
+                     DEPENDS ${page}
+                     COMMENT "Compressing the manual page ${name}")
+  list(APPEND LETTER_MANUAL_PAGES ${PROJECT_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 
 # The manifest of an install lists its files without DESTDIR; it is kept
 # beside it, so that uninstalling a staged install can never take away the
 # files of the same names on this system.
 install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 
-# The programs. The disk checker, when it comes, is installed beside the
-# letter here, with its manual page next to letter.6.gz below, and joins the
-# targets of `installable`.
-install(TARGETS letter RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
+# The programs: the letter, and the checker for whoever writes a disk.
+install(TARGETS letter letter-check RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
 # What make install and make deb build: all that is installed, and no test.
-add_custom_target(installable DEPENDS letter letter_manual)
+add_custom_target(installable DEPENDS letter letter-check letter_manual)
 
-install(FILES ${PROJECT_BINARY_DIR}/letter.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${LETTER_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/disk/ DESTINATION ${LETTER_INSTALL_DISKDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -70,7 +73,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 three screens, then stories, humorous thoughts, poems and quotes, each a DOS
 text file on drive A, shown on the PC's 80x25 colour text screen in the
 terminal. Drive A is a folder, a floppy image or a floppy drive; a sample
-disk comes with the package.")
+disk comes with the package, and letter-check, which shows a disk as the
+letter would and reports what a reader would miss.")
 set(LETTER_PACKAGE_MAINTAINER "letter maintainers <letter@localhost>" CACHE STRING
     "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${LETTER_PACKAGE_MAINTAINER})

@@ -107,6 +107,25 @@ TEST(CommandLine, HelpAndVersionSayWhatTheyShould) {
   EXPECT_EQ(version.text, "letter " LETTER_VERSION "\n");
 }
 
+TEST(CommandLine, DriveAIsNamedByItsWholePath) {
+  const struct {
+    std::string folder, path, whole;
+  } cases[] = {
+      {"/home/ann", "", "/home/ann"},
+      {"/home/ann", ".", "/home/ann"},
+      {"/home/ann", "./", "/home/ann"},
+      {"/home/ann", "disk", "/home/ann/disk"},
+      {"/home/ann", "./disk/", "/home/ann/disk/"},
+      {"/home/ann", ".//./disk", "/home/ann/disk"},
+      {"/home/ann", "../bob/disk", "/home/ann/../bob/disk"},  // never resolved: a link stays a link
+      {"/home/ann", ".disk", "/home/ann/.disk"},
+      {"/home/ann", "/media/floppy", "/media/floppy"},
+      {"/", "disk", "/disk"},
+      {".", "disk", "./disk"},  // where the folder started in is not known
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsolutePath(c.folder, c.path), c.whole) << c.folder << " + " << c.path;
+}
+
 // What the host's own paths look like; nothing in them is opened or listed.
 class HostPaths : public ::testing::Test {
  protected:

@@ -127,6 +127,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args,
   return command;
 }
 
+std::string AbsolutePath(const std::string& folder, const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string rest = path;
+  while (rest.rfind("./", 0) == 0) rest.erase(0, rest.find_first_not_of('/', 1));
+  if (rest.empty() || rest == ".") return folder;
+  return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + rest;
+}
+
 int AnswerCommandLine(const CommandLine& command) {
   switch (command.action) {
     case CommandLine::Action::kRun:

@@ -55,6 +55,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args,
                              const std::function<PathLook(const std::string&)>& look = LookAtPath);
 
+// Drive A's path as the host's messages name it: `path` taken from `folder`
+// when it is relative, `folder` itself when it is empty. Nothing is resolved,
+// so the path still names what the reader named, links and all.
+std::string AbsolutePath(const std::string& folder, const std::string& path);
+
 // Writes the help, the version or the error where each belongs and returns
 // the exit code; a help or version that cannot be written is an output error
 // (74), as everywhere in the program.

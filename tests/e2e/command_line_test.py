@@ -80,6 +80,12 @@ class Calls(Case):
                 self.assertEqual(code, expected, out.decode(errors="replace"))
                 self.assertEqual(len(out.split(b"\n")), 26)  # the last screen
 
+    def test_the_host_names_a_drive_given_by_a_relative_path_whole(self):
+        here = self.scratch()
+        os.makedirs(os.path.join(here, "empty"))
+        code, _, err = self.call("./empty", cwd=here, keys=POOL_AND_OUT)
+        self.assertEqual((code, err), (2, "letter: pool.dat is not in %s/empty\n" % os.path.realpath(here)))
+
     def test_a_drive_is_not_read_before_a_file_is_opened(self):
         here = self.scratch()
         # One that can be entered but not listed, one that can be neither:

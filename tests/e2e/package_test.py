@@ -85,7 +85,9 @@ class Package(Case):
             self.assertEqual(owner, "root/root", line)
             path = path[2:].rstrip("/")  # "./usr/games/letter"
             (folders if mode.startswith("d") else files)[path] = mode
-        expected = {"usr/games/letter": "-rwxr-xr-x", "usr/share/man/man6/letter.6.gz": "-rw-r--r--",
+        expected = {"usr/games/letter": "-rwxr-xr-x", "usr/games/letter-check": "-rwxr-xr-x",
+                    "usr/share/man/man6/letter.6.gz": "-rw-r--r--",
+                    "usr/share/man/man6/letter-check.6.gz": "-rw-r--r--",
                     "usr/share/doc/letter/copyright": "-rw-r--r--"}
         expected.update({DISK + "/" + name: "-rw-r--r--" for name in self.disk_names})
         self.assertEqual(files, expected)
@@ -97,6 +99,8 @@ class Package(Case):
         self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
         self.assertNotIn(b"Runtime error", done.stdout)
         self.assertEqual(run([letter, "--version"]).stdout.decode(), "letter %s\n" % self.field("Version"))
+        done = run([os.path.join(self.unpacked, "usr/games/letter-check"), os.path.join(self.unpacked, DISK)])
+        self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
         # Stripped, as Debian ships programs.
         self.assertIn("stripped", run(["file", letter]).stdout.decode())
         self.assertNotIn("not stripped", run(["file", letter]).stdout.decode())

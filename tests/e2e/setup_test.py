@@ -108,7 +108,8 @@ class FreshClone(Case):
 
         disk = os.path.join(self.clone, "disk")
         names = sorted(os.listdir(disk))
-        expected = {"usr/games/letter", "usr/share/man/man6/letter.6.gz", "usr/share/doc/letter/copyright"}
+        expected = {"usr/games/letter", "usr/games/letter-check", "usr/share/man/man6/letter.6.gz",
+                    "usr/share/man/man6/letter-check.6.gz", "usr/share/doc/letter/copyright"}
         expected |= {"usr/share/games/letter/disk/" + name for name in names}
         installed = {os.path.relpath(os.path.join(top, name), stage)
                      for top, _, files in os.walk(stage) for name in files}
@@ -125,6 +126,10 @@ class FreshClone(Case):
         done = subprocess.run([letter, installed_disk], input=b"\r\r\r1\r1\r", capture_output=True, timeout=30)
         self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
         self.assertNotIn(b"Runtime error", done.stdout)
+        # And the installed checker finds the installed disk whole.
+        done = subprocess.run([os.path.join(stage, "usr/games/letter-check"), "--quiet", installed_disk],
+                              capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
 
         # The manual page names the disk where this prefix put it.
         with gzip.open(os.path.join(stage, "usr/share/man/man6/letter.6.gz"), "rt") as page:
