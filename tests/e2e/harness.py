@@ -82,6 +82,40 @@ def make_disk(folder, names, contents=None):
     return folder
 
 
+def project_version(source):
+    """The version the build gives the program, from its CMake project."""
+    with open(os.path.join(source, "CMakeLists.txt")) as file:
+        return re.search(r"project\(letter VERSION ([0-9.]+)", file.read()).group(1)
+
+
+def copy_working_tree(source, destination):
+    """The source tree as a fresh clone of it would be if everything in it were
+    committed: tracked and new files as they are now, nothing that git ignores
+    (build folders, node_modules). A tree that is not a git checkout is copied
+    without those folders."""
+    listed = None
+    if shutil.which("git"):
+        done = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                              capture_output=True)
+        if done.returncode == 0:
+            listed = [name for name in done.stdout.decode().split("\0") if name]
+    if listed is None:
+        shutil.copytree(source, destination, symlinks=True,
+                        ignore=shutil.ignore_patterns("build", "node_modules", ".git"))
+        return destination
+    for name in listed:
+        path = os.path.join(source, name)
+        if not os.path.lexists(path):
+            continue  # deleted and not yet committed
+        target = os.path.join(destination, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), target)
+        else:
+            shutil.copy2(path, target)
+    return destination
+
+
 # --- the screen with its colours -------------------------------------------
 
 class Cell:
@@ -165,6 +199,7 @@ def parse_capture(text, columns=80):
 RUNNER = r"""
 import os, signal, subprocess, sys, time
 disk, work, letter = sys.argv[1:4]
+arguments = sys.argv[4:]
 def modes(name):
     with open(os.path.join(work, name), "w") as out:
         subprocess.run(["stty", "-g"], stdout=out)
@@ -179,7 +214,7 @@ if pid == 0:
     with open(os.path.join(work, "pid.part"), "w") as out:
         out.write(str(os.getpid()))
     os.rename(os.path.join(work, "pid.part"), os.path.join(work, "pid"))
-    os.execv(letter, [letter])
+    os.execv(letter, [letter] + arguments)
 _, status = os.waitpid(pid, 0)
 os.tcsetpgrp(0, os.getpgrp())
 code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
@@ -197,7 +232,8 @@ class Pane:
 
     started = 0
 
-    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane", env=None):
+    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane", env=None,
+                 arguments=()):
         # A new server each time: one that is still going away must not be
         # met by the next.
         Pane.started += 1
@@ -213,6 +249,7 @@ class Pane:
         assignments = "".join("%s=%s " % (key, shlex.quote(value)) for key, value in (env or {}).items())
         command = "TERM=%s %s%s %s %s %s %s" % (term, assignments, sys.executable, runner, disk, self.work,
                                                 os.path.abspath(letter))
+        command += "".join(" " + shlex.quote(argument) for argument in arguments)
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
             self.tmux("set-option", "-g", "status", "off")
