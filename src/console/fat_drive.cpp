@@ -384,8 +384,10 @@ int FatDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
 }
 
 std::unique_ptr<Drive> OpenImageDrive(std::string path) {
+  std::string where = "the diskette in " + path;
   return std::make_unique<FatDrive>(
-      [path = std::move(path)](std::unique_ptr<Sectors>* sectors) { return InsertFrom(path, sectors); });
+      [path = std::move(path)](std::unique_ptr<Sectors>* sectors) { return InsertFrom(path, sectors); },
+      std::move(where));
 }
 
 }  // namespace letter

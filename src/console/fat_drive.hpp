@@ -48,13 +48,15 @@ class FatDrive : public Drive {
 
   // The medium is asked for at the first open, as a PC reads a diskette only
   // when a file on it is wanted; until one is read, every open asks again.
-  explicit FatDrive(Insert insert) : insert_(std::move(insert)) {}
+  explicit FatDrive(Insert insert, std::string where = "drive A")
+      : insert_(std::move(insert)), where_(std::move(where)) {}
   explicit FatDrive(std::unique_ptr<Sectors> sectors);
   ~FatDrive() override;
 
   // `name` is matched without regard to case against the root folder's
   // files; hidden, system and read-only files open like any other.
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
+  std::string Where() const override { return where_; }
 
   // What a mounted medium holds; open files share it with the drive.
   struct Volume;
@@ -63,6 +65,7 @@ class FatDrive : public Drive {
   int Mount();
 
   Insert insert_;
+  std::string where_;
   std::shared_ptr<Sectors> sectors_;
   std::shared_ptr<const Volume> volume_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
 #include "terminal/command_line.hpp"
@@ -106,15 +107,18 @@ int main(int argc, char** argv) {
   // Settled before anything touches the terminal: a wrong call draws nothing.
   const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
-  if (command.drive_kind == PathKind::kImage) {
-    std::fputs("letter: floppy images are not supported yet\n", stderr);
-    return kExitNoDrive;
-  }
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   signals::Install(interactive);
-  HostDrive drive(AbsolutePath(WorkingFolder(), command.drive));
-  Ending ending = interactive ? RunInTerminal(drive) : RunHeadless(drive);
-  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, drive));
+  // A folder, or a diskette: an image of one, or the floppy drive itself.
+  const std::string path = AbsolutePath(WorkingFolder(), command.drive);
+  std::unique_ptr<Drive> drive;
+  if (command.drive_kind == PathKind::kImage) {
+    drive = OpenImageDrive(path);
+  } else {
+    drive = std::make_unique<HostDrive>(path);
+  }
+  Ending ending = interactive ? RunInTerminal(*drive) : RunHeadless(*drive);
+  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, *drive));
   End(ending);
 }

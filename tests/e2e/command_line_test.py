@@ -3,6 +3,7 @@ which exit code, and that a wrong call draws nothing and leaves the terminal
 as it was."""
 
 import os
+import shutil
 import subprocess
 
 from harness import Case, TmuxCase, main, project_version
@@ -28,9 +29,6 @@ class Calls(Case):
         here = self.scratch()
         fifo = os.path.join(here, "fifo")
         os.mkfifo(fifo)
-        image = os.path.join(here, "letter.img")
-        with open(image, "wb") as file:
-            file.write(bytes(1474560))
         nowhere = os.path.join(here, "nowhere")
         cases = [
             (["--bogus"], 64, "letter: unknown option '--bogus'; try 'letter --help'"),
@@ -39,14 +37,54 @@ class Calls(Case):
             ([nowhere], 66, "letter: cannot use '%s' as drive A: No such file or directory" % nowhere),
             (["--", "--help"], 66, "letter: cannot use '--help' as drive A: No such file or directory"),
             ([fifo], 66, "letter: cannot use '%s' as drive A: it is neither a folder nor a floppy image or drive" % fifo),
-            # Until floppy images are read, a file given as drive A is turned
-            # away before anything is drawn.
-            ([image], 66, "letter: floppy images are not supported yet"),
         ]
         for arguments, code, message in cases:
             with self.subTest(arguments=arguments):
                 # Keys waiting on standard input are not read: nothing runs.
                 self.assertEqual(self.call(*arguments, keys=POOL_AND_OUT), (code, b"", message + "\n"))
+
+    def test_a_diskette_image_is_drive_a(self):
+        # An image as mtools writes it, with the names in capitals as DOS
+        # wrote them: the same last screen as the same file in a folder.
+        if shutil.which("mformat") is None or shutil.which("mcopy") is None:
+            self.skipTest("mtools not installed")
+        here = self.scratch()
+        disk = self.pool_disk(os.path.join(here, "disk"))
+        image = os.path.join(here, "letter.img")
+        subprocess.run(["mformat", "-C", "-f", "1440", "-v", "LETTER", "-i", image, "::"], check=True)
+        subprocess.run(["mcopy", "-i", image, os.path.join(disk, "POOL.DAT"), "::POOL.DAT"], check=True)
+        from_folder = self.call(disk, keys=POOL_AND_OUT)
+        from_image = self.call(image, keys=POOL_AND_OUT)
+        self.assertEqual(from_image, from_folder)
+        self.assertEqual(from_image[0], 0)
+        self.assertIn(b"Cannonball!", self.call(image, keys=INTRODUCTION + b"1\r12\r")[1])
+        # A file that holds no diskette starts the letter all the same and
+        # fails at the first open, as a drive with an unformatted diskette.
+        blank = os.path.join(here, "blank.img")
+        with open(blank, "wb") as file:
+            file.write(bytes(1474560))
+        written = os.stat(blank).st_mtime_ns, os.stat(image).st_mtime_ns
+        code, out, err = self.call(blank, keys=POOL_AND_OUT)
+        self.assertEqual(code, 157)
+        self.assertIn(b"Runtime error 157 at ", out)
+        self.assertEqual(err, "letter: drive A (the diskette in %s) does not hold a disk the letter can read, so "
+                              "pool.dat could not be opened\n" % blank)
+        # Nothing is ever written to either.
+        self.assertEqual((os.stat(blank).st_mtime_ns, os.stat(image).st_mtime_ns), written)
+
+        # letter-check reads the same diskettes: the sample disk as DOS would
+        # have it whole, and a blank one as a drive it cannot read.
+        check = os.path.join(os.path.dirname(self.letter), "letter-check")
+        sample = os.path.join(here, "sample.img")
+        subprocess.run(["mformat", "-C", "-f", "1440", "-i", sample, "::"], check=True)
+        folder = os.path.join(self.source, "disk")
+        names = sorted(os.listdir(folder))
+        subprocess.run(["mcopy", "-i", sample] + [os.path.join(folder, name) for name in names] + ["::"], check=True)
+        done = subprocess.run([check, sample], capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout), (0, b"All 75 items are there and show whole.\n"))
+        done = subprocess.run([check, blank], capture_output=True, timeout=60)
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertIn(b"not a FAT12 or FAT16 diskette", done.stderr)
 
     def test_help_and_version(self):
         code, out, err = self.call("--help")
