@@ -340,3 +340,26 @@ void ForgetTerminal() {
 }
 }  // namespace
 }  // namespace letter
+
+namespace letter {
+namespace {
+
+// A direct-colour terminal takes red, green and blue in one number: the PC's
+// own colours, not palette indices read as colours.
+TEST(TerminalCodes, DirectColourGetsThePcColoursThemselves) {
+  TerminalDescription direct;
+  direct.term = "letter-direct";
+  direct.cup = "\x1b[%i%p1%d;%p2%dH";
+  direct.sgr0 = "\x1b[m";
+  direct.clear = "\x1b[H\x1b[2J";
+  direct.setaf = "\x1b[38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm";
+  direct.setab = "\x1b[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm";
+  direct.colors = 0x1000000;
+  const TerminalCodes codes = TerminalCodes::FromDescription(direct);
+  EXPECT_EQ(codes.Foreground(LightRed), "\x1b[38;2;255;85;85m");
+  EXPECT_EQ(codes.Foreground(Brown), "\x1b[38;2;170;85;0m");
+  EXPECT_EQ(codes.Background(Black), "\x1b[48;2;0;0;0m");
+}
+
+}  // namespace
+}  // namespace letter

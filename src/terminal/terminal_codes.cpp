@@ -253,7 +253,12 @@ void TerminalCodes::MapColours() {
   };
   for (int colour = 0; colour < 16; ++colour) {
     int index = kPcToAnsi[colour & 7];
-    if (colors >= 256) {
+    if (colors > 256) {
+      // A direct-colour terminal (xterm-direct and kin) takes the colour
+      // itself, red, green and blue in one number, not a palette index.
+      const Rgb rgb = kVga[colour];
+      index = (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+    } else if (colors >= 256) {
       index = Nearest256(colour);
     } else if (colors >= 16) {
       index += colour >= 8 ? 8 : 0;
