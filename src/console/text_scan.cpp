@@ -37,15 +37,20 @@ struct Lanes {
     std::memcpy(padded, bytes, count);
     return Load(padded);
   }
-  static uint64_t Equal(Vector lanes, uint8_t byte) {
+  // The top bit of each byte that equals `byte`, exactly (no borrow
+  // between bytes).
+  static Vector Same(Vector lanes, uint8_t byte) {
     const uint64_t difference = lanes ^ (0x0101010101010101 * byte);
-    // The top bit of each byte that is zero, exactly (no borrow between bytes).
-    const uint64_t zero = ~(((difference & kLow) + kLow) | difference | kLow);
-    // Gathers the eight top bits into the low byte of the word's top byte.
-    return ((zero >> 7) * 0x0102040810204080) >> 56;
+    return ~(((difference & kLow) + kLow) | difference | kLow);
   }
+  static Vector Or(Vector one, Vector other) { return one | other; }
+  static bool Any(Vector marks) { return marks != 0; }
+  // Gathers the eight top bits into the top byte, then down.
+  static uint64_t Bits(Vector marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+  static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  static Vector Others(Vector lanes) { return Same(lanes, kBell) | Same(lanes, kBackspace); }
   static uint64_t Acts(Vector lanes) {
-    return Equal(lanes, kBell) | Equal(lanes, kBackspace) | Equal(lanes, kLineFeed) | Equal(lanes, kCarriageReturn);
+    return Bits(Others(lanes) | Same(lanes, kLineFeed) | Same(lanes, kCarriageReturn));
   }
   static void Store(uint8_t* cells, Vector lanes) {
     if constexpr (std::endian::native == std::endian::big) lanes = __builtin_bswap64(lanes);
@@ -75,11 +80,13 @@ struct Lanes {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
   }
   static Vector Same(Vector lanes, uint8_t byte) { return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(byte))); }
-  static uint64_t Bits(Vector lanes) { return static_cast<uint32_t>(_mm_movemask_epi8(lanes)); }
+  static Vector Or(Vector one, Vector other) { return _mm_or_si128(one, other); }
+  static uint64_t Bits(Vector marks) { return static_cast<uint32_t>(_mm_movemask_epi8(marks)); }
+  static bool Any(Vector marks) { return _mm_movemask_epi8(marks) != 0; }
   static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  static Vector Others(Vector lanes) { return Or(Same(lanes, kBell), Same(lanes, kBackspace)); }
   static uint64_t Acts(Vector lanes) {
-    return Bits(_mm_or_si128(_mm_or_si128(Same(lanes, kBell), Same(lanes, kBackspace)),
-                             _mm_or_si128(Same(lanes, kLineFeed), Same(lanes, kCarriageReturn))));
+    return Bits(Or(Others(lanes), Or(Same(lanes, kLineFeed), Same(lanes, kCarriageReturn))));
   }
   static void Store(uint8_t* cells, Vector lanes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), lanes); }
   static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm_set1_epi8(static_cast<char>(byte))); }
@@ -106,9 +113,17 @@ struct Lanes {
     std::memcpy(padded, bytes, count);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(padded));
   }
-  LANES_TARGET static uint64_t Bits(Vector lanes) { return static_cast<uint32_t>(_mm256_movemask_epi8(lanes)); }
-  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) {
-    return Bits(_mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(static_cast<char>(byte))));
+  LANES_TARGET static Vector Same(Vector lanes, uint8_t byte) {
+    return _mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(static_cast<char>(byte)));
+  }
+  LANES_TARGET static Vector Or(Vector one, Vector other) { return _mm256_or_si256(one, other); }
+  LANES_TARGET static uint64_t Bits(Vector marks) { return static_cast<uint32_t>(_mm256_movemask_epi8(marks)); }
+  LANES_TARGET static bool Any(Vector marks) { return _mm256_testz_si256(marks, marks) == 0; }
+  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  LANES_TARGET static Vector Others(Vector lanes) {
+    const __m256i table = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1,
+                                           -1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, lanes), lanes);
   }
   // A byte acts when the table, looked up by its low four bits, gives the
   // byte back: the table holds the four that act in their places and 0xFF
