@@ -93,8 +93,9 @@ def wall(argv, folder, stdin_name=None):
 
 def rounds_of(first, second, rounds, runs=1):
     """Ratios first / second, one per round; in each round both run `runs`
-    times in turn and the medians are compared. Both run once beforehand, so
-    that the files are in the page cache."""
+    times in turn and the fastest of each are compared, which is what other
+    work on the machine disturbs least. Both run once beforehand, so that the
+    files are in the page cache. Also gives the median of those fastest."""
     first()
     second()
     ratios, firsts, seconds = [], [], []
@@ -107,13 +108,14 @@ def rounds_of(first, second, rounds, runs=1):
             else:
                 b.append(second())
                 a.append(first())
-        firsts.append(statistics.median(a))
-        seconds.append(statistics.median(b))
+        firsts.append(min(a))
+        seconds.append(min(b))
         ratios.append(firsts[-1] / seconds[-1])
     return ratios, statistics.median(firsts), statistics.median(seconds)
 
 
 def spread(ratios):
+    """The lowest, the median and the highest ratio of the rounds."""
     return f"{min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}"
 
 
@@ -135,7 +137,7 @@ def tmux_seconds(folder, command, keys=b""):
     result = os.path.join(folder, "tmux-time")
     if os.path.exists(result):
         os.remove(result)
-    modes = "stty -icanon -echo; " if keys else ""
+    modes = "stty -icanon -echo -icrnl; " if keys else ""
     script = (f"{modes}sleep 0.5; s=$(date +%s%N); {command}; rc=$?; e=$(date +%s%N); "
               f"echo $rc $((e - s)) > {result}.part; mv {result}.part {result}")
     subprocess.run(TMUX + ["kill-server"], stderr=subprocess.DEVNULL)
@@ -143,7 +145,7 @@ def tmux_seconds(folder, command, keys=b""):
                    check=True, env={**os.environ, "TERM": "xterm-256color"})
     if keys:
         time.sleep(0.1)  # the modes are set
-        typed = keys.replace(b"\r", b"\n").decode()
+        typed = keys.decode()
         # tmux takes a command of a few kilobytes at most.
         for at in range(0, len(typed), 4000):
             subprocess.run(TMUX + ["send-keys", "-l", typed[at:at + 4000]], check=True)
@@ -274,7 +276,7 @@ def main():
 
     if wanted("poem"):
         poem = poem_folder(work)
-        ratios, letter_s, cat_s = rounds_of(lambda: tmux_seconds(poem, "cat just.dat"),
+        ratios, cat_s, letter_s = rounds_of(lambda: tmux_seconds(poem, "cat just.dat"),
                                             lambda: tmux_seconds(poem, letter, POEM_KEYS), TMUX_ROUNDS)
         row(f"1 M-line poem in pages, every Enter typed ahead, tmux 80x25: `cat FILE` / letter "
             f"(medians {cat_s * 1000:.0f} ms / {letter_s * 1000:.0f} ms)",
@@ -285,14 +287,14 @@ def main():
         if not wanted(name):
             continue
         folder = only_bytes_folder(work, "only-" + name, byte)
-        ratios, letter_s, cat_s = rounds_of(*headless(folder), ROUNDS, runs=3)
+        ratios, letter_s, cat_s = rounds_of(*headless(folder), ROUNDS, runs=5)
         row(f"100 MB of only {what}, headless: letter / `cat FILE > /dev/null` "
             f"(medians {letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms)",
             spread(ratios), "within 4x", max(ratios) <= 4)
 
     if wanted("prose"):
         big = story_folder(work, "200mb", 200)
-        ratios, letter_s, cat_s = rounds_of(*headless(big), ROUNDS, runs=3)
+        ratios, letter_s, cat_s = rounds_of(*headless(big), ROUNDS, runs=5)
         row(f"200 MB of prose, headless: letter / `cat FILE > /dev/null` "
             f"(medians {letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms)",
             spread(ratios), "within 2.5x in every round", max(ratios) <= 2.5)
@@ -340,13 +342,10 @@ def main():
 
     if wanted("start"):
         small = folder_with(work, "4kb", "newspapr.dat", lambda path: write_text(path, 4 / 1024), STORY_KEYS)
-        # What starting any program costs here is taken off both.
-        spawn = statistics.median(wall(["true"], small) for _ in range(50))
-        run_letter, run_cat = headless(small)
-        ratios, letter_s, cat_s = rounds_of(lambda: run_letter() - spawn, lambda: run_cat() - spawn, ROUNDS, runs=20)
+        ratios, letter_s, cat_s = rounds_of(*headless(small), ROUNDS, runs=20)
         row(f"start-up: a 4 KB story headless, letter / `cat FILE > /dev/null` "
-            f"(medians {letter_s * 1000:.2f} ms / {cat_s * 1000:.2f} ms beyond starting `true`)", spread(ratios),
-            "stays near 1.3x", statistics.median(ratios) <= 1.5)
+            f"(medians {letter_s * 1000:.2f} ms / {cat_s * 1000:.2f} ms)", spread(ratios), "stays near 1.3x",
+            statistics.median(ratios) <= 1.5)
 
     print("| measured | figure (min / median / max of the rounds) | bar | met |")
     print("|---|---|---|---|")

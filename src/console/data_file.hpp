@@ -88,7 +88,9 @@ class DosTextFile {
   Drive& drive_;
   std::unique_ptr<DriveFile> file_;
   std::string name_;  // as the letter names it, without the drive
-  std::array<uint8_t, kBufferSize> buffer_{};
+  // Left unset: only what a read put there is ever looked at, and a short
+  // file touches no more of it than it fills.
+  std::array<uint8_t, kBufferSize> buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;  // a Ctrl-Z was met: nothing after it is read
