@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/host_drive.hpp"
-#include "data_file_names.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/program.hpp"
 #include "support.hpp"
 
@@ -110,7 +110,10 @@ void ExpectOnlyRow(const Screen& screen, int row) {
 // Drive A in memory with every data file, each holding its own name.
 MemoryDrive FullDrive() {
   MemoryDrive drive;
-  for (std::string_view name : kDataFileNames) drive.Add(std::string(name), std::string(name) + "\r\n");
+  for (const CatalogueItem& item : Catalogue()) {
+    const std::string name(item.file_name);
+    drive.Add(name, name + "\r\n");
+  }
   return drive;
 }
 
@@ -203,7 +206,10 @@ class HostDisk : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    for (std::string_view name : kDataFileNames) Write(std::string(name), std::string(name) + "\r\n");
+    for (const CatalogueItem& item : Catalogue()) {
+      const std::string name(item.file_name);
+      Write(name, name + "\r\n");
+    }
   }
   void TearDown() override {
     std::error_code ignored;

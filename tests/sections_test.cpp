@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/colors.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/letter.hpp"
 #include "reader/program.hpp"
 #include "support.hpp"
@@ -17,22 +18,10 @@ using testing::MemoryDrive;
 using testing::RecordingDisplay;
 using testing::ScriptedKeyboard;
 
-const MenuTable* const kCategories[] = {&kWistloreMenu, &kDeepThoughtsMenu, &kPoetryMenu, &kQuotesMenu};
-
-// Every data file the menus name, each holding one line: its own name.
+// Every data file the menus name.
 std::vector<std::string> AllDataFiles() {
   std::vector<std::string> names;
-  auto add = [&](const MenuTable& table) {
-    for (const MenuRow& row : table.rows) {
-      if (!row.data_file.empty()) names.emplace_back(row.data_file.substr(3));
-    }
-  };
-  for (const MenuTable* table : kCategories) {
-    add(*table);
-    for (const MenuRow& row : table->rows) {
-      if (row.list != nullptr) add(*row.list);
-    }
-  }
+  for (const CatalogueItem& item : Catalogue()) names.emplace_back(item.file_name);
   return names;
 }
 
