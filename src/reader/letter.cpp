@@ -27,16 +27,24 @@ void Letter::Run() {
   }
 }
 
-void Letter::RunList(const MenuTable& list) {
-  ShowMenu(list);
-  console_.ClearScreen();
-  const MenuRow* row = list.Find(globals_.*list.answer);
-  if (row != nullptr) ShowItem(*row);
-  Finish(row != nullptr ? row->afterwards : list.otherwise);
+void Letter::RunCategory(const MenuTable& menu, std::optional<int16_t> exit) {
+  do {
+    RunMenu(menu);
+  } while (exit.has_value() && globals_.*menu.answer != *exit);
 }
 
-void Letter::ShowItem(const MenuRow& row) {
+void Letter::RunMenu(const MenuTable& menu) {
+  ShowMenu(menu);
+  if (menu.cleared_after_answer) console_.ClearScreen();
+  const MenuRow* row = menu.Find(globals_.*menu.answer);
+  if (row != nullptr && row->list != nullptr) RunMenu(*row->list);
+  if (row != nullptr) ShowItem(menu, *row);
+  Finish(row != nullptr ? row->afterwards : menu.otherwise);
+}
+
+void Letter::ShowItem(const MenuTable& menu, const MenuRow& row) {
   if (row.viewer == Viewer::kNone) return;
+  if (!menu.cleared_after_answer) console_.ClearScreen();
   OpenDataFile(row.data_file);
   if (row.viewer == Viewer::kPaged) {
     globals_.PauseLine = 25;
@@ -61,6 +69,12 @@ void Letter::Finish(Afterwards afterwards) {
       break;
     case Afterwards::kClear:
       console_.ClearScreen();
+      break;
+    case Afterwards::kClearAndClose:
+      console_.ClearScreen();
+      // Whichever section left the file open; with none open there is
+      // nothing to close, and leaving never fails.
+      if (DataFileIsOpen()) CloseDataFile();
       break;
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -13,6 +14,10 @@ namespace letter {
 // The state every screen of the letter shares, under the names the screens
 // use for it. One value serves every menu of its kind, so whatever one section
 // leaves behind is still there when the next begins.
+// The exit number of a category that is left after the one number of each
+// visit, whatever it is.
+inline constexpr std::optional<int16_t> kAfterOneNumber = std::nullopt;
+
 struct Globals {
   int16_t MainChoice = 0;
   int16_t MenuChoice = 0;
@@ -50,15 +55,18 @@ class Letter {
  private:
   void CopyLine();
 
-  // The four categories of the main menu.
+  // The four categories of the main menu, each its tables and its exit
+  // number.
   void RunWistlore();
   void RunDeepThoughts();
   void RunPoetry();
   void RunQuotes();
-  // A menu of items: one number, at most one item and what follows it, then
-  // back to the menu that led here.
-  void RunList(const MenuTable& list);
-  void ShowItem(const MenuRow& row);
+  // A category's menu, pass after pass, until its exit number is typed there.
+  void RunCategory(const MenuTable& menu, std::optional<int16_t> exit);
+  // One pass: the menu, its answer, then the list, the item and what follows
+  // as the chosen row (or the menu's `otherwise`) says.
+  void RunMenu(const MenuTable& menu);
+  void ShowItem(const MenuTable& menu, const MenuRow& row);
   void Finish(Afterwards afterwards);
 
   Console& console_;
