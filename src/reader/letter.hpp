@@ -11,13 +11,13 @@
 
 namespace letter {
 
-// The state every screen of the letter shares, under the names the screens
-// use for it. One value serves every menu of its kind, so whatever one section
-// leaves behind is still there when the next begins.
 // The exit number of a category that is left after the one number of each
 // visit, whatever it is.
 inline constexpr std::optional<int16_t> kAfterOneNumber = std::nullopt;
 
+// The state every screen of the letter shares, under the names the screens
+// use for it. One value serves every menu of its kind, so whatever one section
+// leaves behind is still there when the next begins.
 struct Globals {
   int16_t MainChoice = 0;
   int16_t MenuChoice = 0;
