@@ -32,7 +32,7 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::MemoryDrive drive;
-  static const std::vector<CatalogueItem> items = Catalogue();
+  static const std::vector<CatalogueItem> items = AllItems();
   for (const CatalogueItem& item : items) {
     // Two lines naming the file: enough to page and to show whole.
     const std::string name(item.file_name);

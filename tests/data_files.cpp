@@ -6,6 +6,6 @@
 #include "reader/catalogue.hpp"
 
 int main() {
-  for (const letter::CatalogueItem& item : letter::Catalogue()) std::cout << item.file_name << '\n';
+  for (const letter::CatalogueItem& item : letter::AllItems()) std::cout << item.file_name << '\n';
   return std::cout.good() ? 0 : 1;
 }

@@ -110,7 +110,7 @@ void ExpectOnlyRow(const Screen& screen, int row) {
 // Drive A in memory with every data file, each holding its own name.
 MemoryDrive FullDrive() {
   MemoryDrive drive;
-  for (const CatalogueItem& item : Catalogue()) {
+  for (const CatalogueItem& item : AllItems()) {
     const std::string name(item.file_name);
     drive.Add(name, name + "\r\n");
   }
@@ -206,7 +206,7 @@ class HostDisk : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    for (const CatalogueItem& item : Catalogue()) {
+    for (const CatalogueItem& item : AllItems()) {
       const std::string name(item.file_name);
       Write(name, name + "\r\n");
     }

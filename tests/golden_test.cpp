@@ -106,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(All, GoldenMenus,
 
 TEST(GoldenCatalogue, EveryItemOpensItsFileWithItsViewer) {
   std::ostringstream listed;
-  for (const CatalogueItem& item : Catalogue()) {
-    listed << item.menu_name << " | " << item.choice << " | " << item.title << " | " << item.data_file << " | "
-           << (item.viewer == Viewer::kPaged ? "paged" : "plain") << "\n";
+  for (const CatalogueItem& item : AllItems()) {
+    const MenuRow& row = *item.row;
+    listed << item.menu << " | " << row.choice << " | " << row.title << " | " << row.data_file << " | "
+           << (row.viewer == Viewer::kPaged ? "paged" : "plain") << "\n";
   }
   EXPECT_EQ(listed.str(), Golden("catalogue.txt"));
 }

@@ -21,7 +21,7 @@ using testing::ScriptedKeyboard;
 // Every data file the menus name.
 std::vector<std::string> AllDataFiles() {
   std::vector<std::string> names;
-  for (const CatalogueItem& item : Catalogue()) names.emplace_back(item.file_name);
+  for (const CatalogueItem& item : AllItems()) names.emplace_back(item.file_name);
   return names;
 }
 

@@ -132,4 +132,13 @@ int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   return 0;
 }
 
+std::string HostDrive::NameInFolder(std::string_view name) const {
+  std::string host_name(name);
+  Descriptor folder(Retrying([&] { return open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) return host_name;
+  struct stat status;
+  if (fstatat(folder.get(), host_name.c_str(), &status, 0) == 0 || errno != ENOENT) return host_name;
+  return FindIgnoringCase(folder.get(), host_name).value_or(host_name);
+}
+
 }  // namespace letter

@@ -1,40 +1,46 @@
 #include "reader/catalogue.hpp"
 
+#include <cctype>
+
 namespace letter {
 namespace {
 
-// The categories in the order of the main menu's rows 1 to 4.
-const MenuTable* const kCategories[] = {&kWistloreMenu, &kDeepThoughtsMenu, &kPoetryMenu, &kQuotesMenu};
-
-// "----  LOVE POEMS  ----" -> "LOVE POEMS".
-std::string_view MenuName(std::string_view header) {
-  const size_t start = header.find_first_not_of("- ");
-  if (start == std::string_view::npos) return {};
-  const size_t end = header.find_last_not_of("- ");
-  return header.substr(start, end + 1 - start);
-}
-
-// "a:\dreams.dat" -> "dreams.dat".
-std::string_view RootName(std::string_view data_file) {
-  const size_t slash = data_file.rfind('\\');
-  return slash == std::string_view::npos ? data_file : data_file.substr(slash + 1);
-}
-
-void Collect(const MenuTable& menu, std::vector<CatalogueItem>* items) {
-  for (const MenuRow& row : menu.rows) {
-    if (row.viewer != Viewer::kNone) {
-      items->push_back({&menu, MenuName(menu.header), row.choice, row.title, row.data_file,
-                        RootName(row.data_file), row.viewer});
+// "----  LOVE POEMS  ----" -> "Love Poems".
+std::string MenuName(std::string_view header) {
+  std::string name;
+  bool word_start = true;
+  for (char c : header) {
+    if (c == '-') continue;
+    if (c == ' ') {
+      if (!name.empty() && name.back() != ' ') name += ' ';
+      word_start = true;
+      continue;
     }
-    if (row.list != nullptr) Collect(*row.list, items);
+    const auto byte = static_cast<unsigned char>(c);
+    name += static_cast<char>(word_start ? std::toupper(byte) : std::tolower(byte));
+    word_start = false;
+  }
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// "a:\dreams.dat" -> "dreams.dat"; a name without a folder stays whole.
+std::string_view RootName(std::string_view data_file) { return data_file.substr(data_file.rfind('\\') + 1); }
+
+void AddRows(const MenuTable& table, std::vector<CatalogueItem>* items) {
+  for (const MenuRow& row : table.rows) {
+    if (!row.data_file.empty()) items->push_back({MenuName(table.header), &row, RootName(row.data_file)});
+    if (row.list != nullptr) AddRows(*row.list, items);
   }
 }
 
 }  // namespace
 
-std::vector<CatalogueItem> Catalogue() {
+std::vector<CatalogueItem> AllItems() {
   std::vector<CatalogueItem> items;
-  for (const MenuTable* category : kCategories) Collect(*category, &items);
+  for (const MenuTable* category : {&kWistloreMenu, &kDeepThoughtsMenu, &kPoetryMenu, &kQuotesMenu}) {
+    AddRows(*category, &items);
+  }
   return items;
 }
 

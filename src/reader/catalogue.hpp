@@ -1,8 +1,9 @@
-// Every item the letter can show, read from its menu tables: what a check of
-// drive A, a fixture disk or a tour needs to know without running the letter.
+// Every item the letter's menus can show, for a program that looks at a disk
+// the way the letter reads it. Read from the menu tables themselves, so it
+// names what the letter opens and nothing else.
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,17 +12,17 @@
 namespace letter {
 
 struct CatalogueItem {
-  const MenuTable* menu;       // the menu the item is chosen on
-  std::string_view menu_name;  // that menu's name as its header shows it: "LOVE POEMS"
-  int16_t choice;              // the number typed there
-  std::string_view title;
-  std::string_view data_file;  // as the letter opens it: "a:\dreams.dat"
-  std::string_view file_name;  // its name in the root of drive A: "dreams.dat"
-  Viewer viewer;
+  // The list the item is chosen from, as the reader knows it: the words of
+  // its header ("Love Poems", "Insights").
+  std::string menu;
+  // Its row: choice, title, data file, viewer and what follows the view.
+  const MenuRow* row;
+  // The data file's name in the root of drive A: "dreams.dat".
+  std::string_view file_name;
 };
 
-// Every item, category by category in the order of the main menu and each
-// menu top to bottom.
-std::vector<CatalogueItem> Catalogue();
+// In the order of the menus: Wistlore, Deep Thoughts, Insights, the love
+// poems, the other poems, Quotes.
+std::vector<CatalogueItem> AllItems();
 
 }  // namespace letter

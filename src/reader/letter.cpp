@@ -37,14 +37,27 @@ void Letter::RunMenu(const MenuTable& menu) {
   ShowMenu(menu);
   if (menu.cleared_after_answer) console_.ClearScreen();
   const MenuRow* row = menu.Find(globals_.*menu.answer);
-  if (row != nullptr && row->list != nullptr) RunMenu(*row->list);
-  if (row != nullptr) ShowItem(menu, *row);
-  Finish(row != nullptr ? row->afterwards : menu.otherwise);
+  if (row == nullptr) {
+    Finish(menu.otherwise);
+    return;
+  }
+  if (row->list != nullptr) RunMenu(*row->list);
+  if (row->viewer != Viewer::kNone) {
+    // A view begins on a cleared screen, whether or not its menu clears.
+    if (!menu.cleared_after_answer) console_.ClearScreen();
+    ShowItem(*row);
+  }
+  Finish(row->afterwards);
 }
 
-void Letter::ShowItem(const MenuTable& menu, const MenuRow& row) {
+void Letter::ShowChosen(const MenuRow& row) {
+  console_.ClearScreen();
+  ShowItem(row);
+  Finish(row.afterwards);
+}
+
+void Letter::ShowItem(const MenuRow& row) {
   if (row.viewer == Viewer::kNone) return;
-  if (!menu.cleared_after_answer) console_.ClearScreen();
   OpenDataFile(row.data_file);
   if (row.viewer == Viewer::kPaged) {
     globals_.PauseLine = 25;

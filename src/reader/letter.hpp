@@ -52,6 +52,10 @@ class Letter {
   // The blinking footer that waits for Enter and clears the screen.
   void PressEnter();
 
+  // What follows the choice of a row that names a file: the cleared screen,
+  // the file through the row's viewer, then what the row says comes after.
+  void ShowChosen(const MenuRow& row);
+
  private:
   void CopyLine();
 
@@ -66,7 +70,7 @@ class Letter {
   // One pass: the menu, its answer, then the list, the item and what follows
   // as the chosen row (or the menu's `otherwise`) says.
   void RunMenu(const MenuTable& menu);
-  void ShowItem(const MenuTable& menu, const MenuRow& row);
+  void ShowItem(const MenuRow& row);
   void Finish(Afterwards afterwards);
 
   Console& console_;

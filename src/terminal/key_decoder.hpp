@@ -26,6 +26,8 @@ class KeyDecoder {
   // No more bytes came: a lone Esc is a key, any other broken sequence is dropped.
   void Flush();
   bool Next(Key* key);
+  // True when Next has a key to hand out.
+  bool Ready() const { return !keys_.empty(); }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kString, kStringEscape, kUtf8 };

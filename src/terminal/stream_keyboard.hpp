@@ -2,7 +2,7 @@
 // letter runs headless.
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include "console/console.hpp"
 #include "terminal/key_decoder.hpp"
@@ -17,13 +17,15 @@ class StreamKeyboard : public Keyboard {
 
   StreamKeyboard(int fd, bool utf8, AtEnd at_end) : fd_(fd), decoder_(utf8), at_end_(at_end) {}
 
-  // Called when a handler woke the wait and no stop is asked for: the
-  // display may have to be shown again.
-  void OnWake(std::function<void()> wake) { wake_ = std::move(wake); }
-
   // Waits without using the processor until a key, or a signal that ends the
   // letter (then Ctrl-Break, which the console weighs against the signal).
   Key ReadKey() override;
+
+  // Waits until a key or until a signal handler ran; only with `deliver` are
+  // keys read and handed out, otherwise they stay queued in the stream.
+  std::optional<Key> Wait(bool deliver);
+  // True when a key can be had without waiting.
+  bool KeyReady();
 
  private:
   // How long an Esc waits for the rest of a sequence before it counts alone.
@@ -34,7 +36,6 @@ class StreamKeyboard : public Keyboard {
   int fd_;
   KeyDecoder decoder_;
   AtEnd at_end_;
-  std::function<void()> wake_;
 };
 
 }  // namespace letter

@@ -6,6 +6,7 @@
 #include <term.h>
 #undef bell
 #undef eat_newline_glitch
+#undef back_color_erase
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.bold = "\x1b[1m";
   codes.bell = "\a";
   codes.show_cursor = "\x1b[?25h";
+  codes.hide_cursor = "\x1b[?25l";
+  codes.erase_line = "\x1b[K";
+  codes.dim = "\x1b[2m";
   codes.colors = 256;
   codes.MapColours();
   return codes;
@@ -104,21 +108,43 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   TerminalCodes codes;
   codes.name = term;
   codes.cursor_address_ = Capability("cup");
-  if (codes.cursor_address_.empty()) return Ansi();  // nothing to place text with
+  if (codes.cursor_address_.empty()) {
+    // A terminal that is known and cannot move its cursor cannot show a
+    // screen at all.
+    TerminalCodes none = Ansi();
+    none.can_address_cursor = false;
+    return none;
+  }
   codes.clear = Capability("clear");
   codes.reset = Capability("sgr0");
   codes.blink = Capability("blink");
   codes.bold = Capability("bold");
   codes.bell = Capability("bel");
   codes.show_cursor = Capability("cnorm");
+  codes.hide_cursor = Capability("civis");
+  codes.erase_line = Capability("el");
+  codes.dim = Capability("dim");
   codes.set_foreground_ = Capability("setaf");
   codes.set_background_ = Capability("setab");
   codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  codes.back_color_erase = tigetflag(const_cast<char*>("bce")) > 0;
+  codes.scroll_region_ = Capability("csr");
+  codes.has_scroll_region_ = !codes.scroll_region_.empty();
   codes.auto_margin = tigetflag(const_cast<char*>("am")) > 0;
   int count = tigetnum(const_cast<char*>("colors"));
   codes.colors = codes.set_foreground_.empty() || count < 8 ? 0 : count;
   codes.MapColours();
   return codes;
+}
+
+std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
+  if (ansi_) {
+    char text[48];
+    std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
+    return text;
+  }
+  if (!has_scroll_region_) return {};
+  return WithoutPadding(tiparm(scroll_region_.c_str(), top, bottom));
 }
 
 std::string TerminalCodes::MoveTo(int row, int column) const {

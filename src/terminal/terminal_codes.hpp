@@ -16,6 +16,9 @@ class TerminalCodes {
   static TerminalCodes Ansi();
 
   std::string MoveTo(int row, int column) const;  // from 0
+  // Scrolling limited to rows `top` to `bottom` (from 0, both included);
+  // empty when the terminal has no scroll region.
+  std::string ScrollRegion(int top, int bottom) const;
 
   // Sequences for the PC colour `colour` (0 to 15) in front and behind.
   const std::string& Foreground(int colour) const { return foreground_[colour]; }
@@ -29,7 +32,15 @@ class TerminalCodes {
   std::string bold;
   std::string bell;
   std::string show_cursor;
+  std::string hide_cursor;
+  std::string erase_line;  // from the cursor to the end of its row
+  std::string dim;
+  // False for a terminal that has no way to move the cursor (TERM=dumb).
+  bool can_address_cursor = true;
   bool eat_newline_glitch = true;
+  // Erased cells take the current background (terminfo's bce), not the
+  // terminal's own.
+  bool back_color_erase = true;
   bool auto_margin = true;
   int colors = 256;
   std::string name;
@@ -38,9 +49,11 @@ class TerminalCodes {
   void MapColours();
 
   std::string cursor_address_;  // terminfo's cup, empty for the ANSI form
+  std::string scroll_region_;   // terminfo's csr, empty for the ANSI form
   std::string set_foreground_;  // terminfo's setaf, empty for the ANSI form
   std::string set_background_;
   bool ansi_ = false;
+  bool has_scroll_region_ = true;
   bool bold_for_bright_ = false;
   std::array<std::string, 16> foreground_;
   std::array<std::string, 8> background_;

@@ -18,6 +18,9 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
 FOOTER = "---- Press Enter ----"
 PROMPT = "What is your choice?"
 MAIN_HEADER = "-------------------------  MAIN MENU  -----------------------------"
+# What the row below the screen says while the letter waits, where there is one.
+HINT_CHOICE = "Type the number of your choice, then press Enter.  Ctrl-C leaves the letter."
+HINT_ENTER = "Press Enter to go on."
 
 # The 256-colour palette entries the letter uses for the sixteen PC colours.
 PC_TO_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
@@ -381,6 +384,21 @@ class Case(unittest.TestCase):
     def disk(self, contents=None):
         """A drive A with all the data files, as make_disk writes them."""
         return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.data_files), contents)
+
+    def sample_disk(self, fixture=None):
+        """A copy of the sample disk; with `fixture`, the files of
+        tests/fixtures/FIXTURE take the place of those of the same name,
+        whatever their case."""
+        folder = os.path.join(self.scratch(), "sample")
+        shutil.copytree(os.path.join(self.source, "disk"), folder)
+        if fixture:
+            given = os.path.join(self.source, "tests", "fixtures", fixture)
+            on_disk = {name.lower(): name for name in os.listdir(folder)}
+            for name in os.listdir(given):
+                if name.lower() in on_disk:
+                    os.remove(os.path.join(folder, on_disk[name.lower()]))
+                shutil.copy(os.path.join(given, name), folder)
+        return folder
 
     def pane(self, disk, **options):
         """The letter in tmux, closed when the test ends."""
