@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/catalogue.hpp"
 
@@ -15,11 +16,12 @@ namespace {
 
 constexpr const char* kUsageText =
     "Usage: letter-check [--quiet] [DRIVE]\n"
-    "Shows every item of the letter from DRIVE (a folder; the current folder\n"
-    "without one) as the letter would, and reports what a reader would miss:\n"
-    "files missing or unreadable, lines that scroll out of sight before the\n"
-    "wait, lines of 80 columns or more, pages that end on a heading or hold one\n"
-    "line, Unix or UTF-8 text, and text after a Ctrl-Z.\n"
+    "Shows every item of the letter from DRIVE (a folder, a diskette image or\n"
+    "a floppy drive; the current folder without one) as the letter would, and\n"
+    "reports what a reader would miss: files missing or unreadable, lines that\n"
+    "scroll out of sight before the wait, lines of 80 columns or more, pages\n"
+    "that end on a heading or hold one line, Unix or UTF-8 text, and text after\n"
+    "a Ctrl-Z.\n"
     "\n"
     "  -q, --quiet   print only the number of findings\n"
     "  -h, --help    print this and exit\n"
@@ -45,6 +47,17 @@ class FolderDisk : public Disk {
   HostDrive drive_;
 };
 
+// Drive A as a diskette: an image file or the floppy drive itself.
+class DisketteDisk : public Disk {
+ public:
+  explicit DisketteDisk(std::string path) : drive_(OpenImageDrive(std::move(path))) {}
+
+  Drive& drive() override { return *drive_; }
+
+ private:
+  std::unique_ptr<Drive> drive_;
+};
+
 }  // namespace
 
 std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
@@ -54,8 +67,23 @@ std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
     *error = where + ": " + std::strerror(errno);
     return nullptr;
   }
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
+    // A diskette that cannot be read at all is the drive's fault, not a
+    // finding for each of the 75 items.
+    auto disk = std::make_unique<DisketteDisk>(where);
+    std::unique_ptr<DriveFile> file;
+    const int problem = disk->drive().Open("POOL.DAT", &file);
+    if (problem != 0 && problem != kFileNotFound) {
+      *error = where + ": DOS error " + std::to_string(problem) +
+               (problem == kUnknownMedia ? " (not a FAT12 or FAT16 diskette)"
+                : problem == kDriveNotReady ? " (no diskette)"
+                                            : " (the diskette cannot be read)");
+      return nullptr;
+    }
+    return disk;
+  }
   if (!S_ISDIR(status.st_mode)) {
-    *error = where + ": not a folder";
+    *error = where + ": neither a folder nor a diskette image or drive";
     return nullptr;
   }
   const int folder = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -11,7 +11,8 @@ namespace letter {
 
 class Headless final : public Keyboard, public Display {
  public:
-  Headless(int in, int out, bool utf8) : out_(out), keys_(in, utf8, StreamKeyboard::AtEnd::kBreak) {}
+  Headless(int in, int out, bool utf8)
+      : out_(out), keys_(in, utf8, StreamKeyboard::AtEnd::kBreak, KeyDecoder::Input::kHeadless) {}
 
   Key ReadKey() override { return keys_.ReadKey(); }
   // Nothing is shown while the letter runs.

@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
+#include "terminal/command_line.hpp"
 #include "terminal/headless.hpp"
 #include "terminal/host_words.hpp"
 #include "terminal/signals.hpp"
@@ -97,14 +101,24 @@ Ending RunInTerminal(Drive& drive) {
 }  // namespace
 }  // namespace letter
 
-int main() {
+int main(int argc, char** argv) {
   using namespace letter;
   HoldStandardDescriptors();
+  // Settled before anything touches the terminal: a wrong call draws nothing.
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   signals::Install(interactive);
-  HostDrive drive(WorkingFolder());
-  Ending ending = interactive ? RunInTerminal(drive) : RunHeadless(drive);
-  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, drive));
+  // A folder, or a diskette: an image of one, or the floppy drive itself.
+  const std::string path = AbsolutePath(WorkingFolder(), command.drive);
+  std::unique_ptr<Drive> drive;
+  if (command.drive_kind == PathKind::kImage) {
+    drive = OpenImageDrive(path);
+  } else {
+    drive = std::make_unique<HostDrive>(path);
+  }
+  Ending ending = interactive ? RunInTerminal(*drive) : RunHeadless(*drive);
+  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, *drive));
   End(ending);
 }

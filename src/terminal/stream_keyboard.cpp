@@ -44,7 +44,7 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
       in = static_cast<int>(count);
       fds[count++] = {fd_, POLLIN, 0};
     }
-    int ready = poll(fds, count, deliver && decoder_.Pending() ? kEscapeMilliseconds : -1);
+    int ready = poll(fds, count, deliver && timed_ && decoder_.Pending() ? kEscapeMilliseconds : -1);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) {
         if (wake < 0) return std::nullopt;  // no pipe to tell: the signal itself woke us

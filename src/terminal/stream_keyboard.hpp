@@ -15,7 +15,10 @@ class StreamKeyboard : public Keyboard {
   // a hang-up for a terminal that went away.
   enum class AtEnd { kBreak, kHangUp };
 
-  StreamKeyboard(int fd, bool utf8, AtEnd at_end) : fd_(fd), decoder_(utf8), at_end_(at_end) {}
+  // A terminal's Esc is told from a sequence by time; headless input has
+  // none, and its line ends are LF (see KeyDecoder).
+  StreamKeyboard(int fd, bool utf8, AtEnd at_end, KeyDecoder::Input input)
+      : fd_(fd), decoder_(utf8, input), at_end_(at_end), timed_(input == KeyDecoder::Input::kTerminal) {}
 
   // Waits without using the processor until a key, or a signal that ends the
   // letter (then Ctrl-Break, which the console weighs against the signal).
@@ -28,7 +31,8 @@ class StreamKeyboard : public Keyboard {
   bool KeyReady();
 
  private:
-  // How long an Esc waits for the rest of a sequence before it counts alone.
+  // How long an Esc waits for the rest of a sequence before it counts alone,
+  // in a terminal.
   static constexpr int kEscapeMilliseconds = 25;
 
   Key Ended();
@@ -36,6 +40,7 @@ class StreamKeyboard : public Keyboard {
   int fd_;
   KeyDecoder decoder_;
   AtEnd at_end_;
+  bool timed_;
 };
 
 }  // namespace letter

@@ -46,7 +46,7 @@ Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8
       own_out_(own_out),
       modes_(in),
       display_(out, std::move(codes), utf8),
-      keys_(in, utf8, StreamKeyboard::AtEnd::kHangUp) {
+      keys_(in, utf8, StreamKeyboard::AtEnd::kHangUp, KeyDecoder::Input::kTerminal) {
   restore_ = display_.RestoreSequence();
   signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
                            static_cast<int>(restore_.size()));

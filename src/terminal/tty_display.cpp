@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/colors.hpp"
 #include "console/cp437.hpp"
 #include "console/stops.hpp"
 #include "terminal/signals.hpp"
@@ -15,7 +14,7 @@
 namespace letter {
 
 TtyDisplay::TtyDisplay(int fd, TerminalCodes codes, bool utf8) : fd_(fd), codes_(std::move(codes)), utf8_(utf8) {
-  restore_ = codes_.reset + codes_.show_cursor;
+  restore_ = codes_.reset + codes_.show_cursor + codes_.paste_off;
   QuerySize();
 }
 
@@ -77,26 +76,7 @@ std::string TtyDisplay::Notice() const {
 }
 
 void TtyDisplay::SetAttribute(std::string& out, uint8_t attribute) {
-  if (attribute_ == attribute) return;
-  const int foreground = Foreground(attribute);
-  const bool bold = codes_.BoldForBright() && foreground >= 8;
-  const bool blink = Blinks(attribute);
-  const bool was_bold = attribute_ >= 0 && codes_.BoldForBright() && Foreground(static_cast<uint8_t>(attribute_)) >= 8;
-  const bool was_blink = attribute_ >= 0 && Blinks(static_cast<uint8_t>(attribute_));
-  int old_foreground = attribute_ >= 0 ? Foreground(static_cast<uint8_t>(attribute_)) : -1;
-  int old_background = attribute_ >= 0 ? Background(static_cast<uint8_t>(attribute_)) : -1;
-  // Blink and bold can only be switched off together with everything else.
-  if (attribute_ < 0 || (was_bold && !bold) || (was_blink && !blink)) {
-    out += codes_.reset;
-    old_foreground = old_background = -1;
-    if (blink) out += codes_.blink;
-    if (bold) out += codes_.bold;
-  } else {
-    if (blink && !was_blink) out += codes_.blink;
-    if (bold && !was_bold) out += codes_.bold;
-  }
-  if (foreground != old_foreground) out += codes_.Foreground(foreground);
-  if (Background(attribute) != old_background) out += codes_.Background(Background(attribute));
+  codes_.AttributeChange(out, attribute_, attribute);
   attribute_ = attribute;
 }
 
@@ -115,7 +95,7 @@ std::string TtyDisplay::Frame(const Screen& screen, std::string_view hint) {
     full_redraw_ = true;
     hint_shown_.clear();
     attribute_ = cursor_row_ = cursor_column_ = -1;
-    out += codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
+    out += codes_.paste_on + codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
     return out;
   }
   return Compose(screen, ChooseWindow(screen, rows_, false), hint);
@@ -131,6 +111,9 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
   }
   out += codes_.hide_cursor;
   if (full) {
+    // A paste comes marked, so that its line ends can be told from Enter;
+    // the terminal forgets that whenever another program had it.
+    out += codes_.paste_on;
     Clear(out);
     full_redraw_ = false;
     DrawCells(out, screen, window, true);

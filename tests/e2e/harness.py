@@ -6,6 +6,7 @@ exit codes."""
 import argparse
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -84,13 +85,48 @@ def make_disk(folder, names, contents=None):
     return folder
 
 
+def project_version(source):
+    """The version the build gives the program, from its CMake project."""
+    with open(os.path.join(source, "CMakeLists.txt")) as file:
+        return re.search(r"project\(letter VERSION ([0-9.]+)", file.read()).group(1)
+
+
+def copy_working_tree(source, destination):
+    """The source tree as a fresh clone of it would be if everything in it were
+    committed: tracked and new files as they are now, nothing that git ignores
+    (build folders, node_modules). A tree that is not a git checkout is copied
+    without those folders."""
+    listed = None
+    if shutil.which("git"):
+        done = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                              capture_output=True)
+        if done.returncode == 0:
+            listed = [name for name in done.stdout.decode().split("\0") if name]
+    if listed is None:
+        shutil.copytree(source, destination, symlinks=True,
+                        ignore=shutil.ignore_patterns("build", "node_modules", ".git"))
+        return destination
+    for name in listed:
+        path = os.path.join(source, name)
+        if not os.path.lexists(path):
+            continue  # deleted and not yet committed
+        target = os.path.join(destination, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), target)
+        else:
+            shutil.copy2(path, target)
+    return destination
+
+
 # --- the screen with its colours -------------------------------------------
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "blink")
+    __slots__ = ("ch", "fg", "bg", "blink", "marks")
 
-    def __init__(self, ch, fg, bg, blink):
+    def __init__(self, ch, fg, bg, blink, marks=frozenset()):
         self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+        self.marks = marks  # of "bold", "underline", "reverse": how a terminal without colours tells them
 
     def colour(self):
         """The PC colour name of the foreground, or the raw value."""
@@ -99,12 +135,14 @@ class Cell:
 
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+MARKS = {1: "bold", 4: "underline", 7: "reverse"}
+MARKS_OFF = {22: "bold", 24: "underline", 27: "reverse"}
 
 
 def parse_capture(text, columns=80):
     """Rows of Cells from `tmux capture-pane -p -e -N` output: one stream of
     SGR codes and text, so a colour set on one row holds on the next."""
-    fg, bg, blink = None, None, False
+    fg, bg, blink, marks = None, None, False, frozenset()
     rows = []
     for line in text.split("\n"):
         row = []
@@ -117,7 +155,11 @@ def parse_capture(text, columns=80):
                 while i < len(params):
                     p = int(params[i] or 0)
                     if p == 0:
-                        fg, bg, blink = None, None, False
+                        fg, bg, blink, marks = None, None, False, frozenset()
+                    elif p in MARKS:
+                        marks = marks | {MARKS[p]}
+                    elif p in MARKS_OFF:
+                        marks = marks - {MARKS_OFF[p]}
                     elif p == 5:
                         blink = True
                     elif p == 25:
@@ -141,10 +183,10 @@ def parse_capture(text, columns=80):
                     i += 1
                 pos = m.end()
                 continue
-            row.append(Cell(line[pos], fg, bg, blink))
+            row.append(Cell(line[pos], fg, bg, blink, marks))
             pos += 1
         while len(row) < columns:
-            row.append(Cell(" ", fg, bg, blink))
+            row.append(Cell(" ", fg, bg, blink, marks))
         rows.append(row)
     return rows
 
@@ -160,6 +202,7 @@ def parse_capture(text, columns=80):
 RUNNER = r"""
 import os, signal, subprocess, sys, time
 disk, work, letter = sys.argv[1:4]
+arguments = sys.argv[4:]
 def modes(name):
     with open(os.path.join(work, name), "w") as out:
         subprocess.run(["stty", "-g"], stdout=out)
@@ -174,7 +217,7 @@ if pid == 0:
     with open(os.path.join(work, "pid.part"), "w") as out:
         out.write(str(os.getpid()))
     os.rename(os.path.join(work, "pid.part"), os.path.join(work, "pid"))
-    os.execv(letter, [letter])
+    os.execv(letter, [letter] + arguments)
 _, status = os.waitpid(pid, 0)
 os.tcsetpgrp(0, os.getpgrp())
 code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
@@ -192,7 +235,8 @@ class Pane:
 
     started = 0
 
-    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane"):
+    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane", env=None,
+                 arguments=()):
         # A new server each time: one that is still going away must not be
         # met by the next.
         Pane.started += 1
@@ -204,8 +248,11 @@ class Pane:
             file.write(RUNNER)
         self.env = dict(os.environ, LANG="C.UTF-8")
         self.env.pop("TMUX", None)
-        command = "TERM=%s %s %s %s %s %s" % (term, sys.executable, runner, disk, self.work,
-                                              os.path.abspath(letter))
+        # `env`: more of the program's environment, such as TERMINFO.
+        assignments = "".join("%s=%s " % (key, shlex.quote(value)) for key, value in (env or {}).items())
+        command = "TERM=%s %s%s %s %s %s %s" % (term, assignments, sys.executable, runner, disk, self.work,
+                                                os.path.abspath(letter))
+        command += "".join(" " + shlex.quote(argument) for argument in arguments)
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
             self.tmux("set-option", "-g", "status", "off")
