@@ -188,9 +188,8 @@ struct Copied {
 Copied CopyByteByByte(MemoryDrive& drive, uint8_t attribute, bool paged) {
   SnapshotKeyboard keys(std::string(100000, '\r'));
   CountingDisplay display;
-  Console console(keys, display);
+  Console console(keys, display, attribute);
   keys.screen = &console.screen();
-  console.screen().SetTextAttribute(attribute);
   console.ClearScreen();
   DosTextFile file(drive);
   file.Open("a:\\T.DAT", kHere);

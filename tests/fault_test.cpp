@@ -196,6 +196,32 @@ TEST(DriveFaults, AReadErrorInTheSecondPageStopsAtThatPage) {
   EXPECT_EQ(text.find("quote 30"), std::string::npos);
 }
 
+TEST(DriveFaults, ACtrlBreakPendingWhenAnOpenFailsDoesNotTakeTheReportsPlace) {
+  // Ctrl-Break pressed while the drive was busy failing.
+  class BreakingDrive : public Drive {
+   public:
+    explicit BreakingDrive(volatile std::sig_atomic_t* interrupt) : interrupt_(interrupt) {}
+    int Open(std::string_view, std::unique_ptr<DriveFile>*) override {
+      *interrupt_ = SIGINT;
+      return kGeneralFailure;
+    }
+
+   private:
+    volatile std::sig_atomic_t* interrupt_;
+  };
+  volatile std::sig_atomic_t interrupt = 0;
+  BreakingDrive drive(&interrupt);
+  testing::ScriptedKeyboard keys(kIntroduction + "1\r1\r");
+  testing::RecordingDisplay display;
+  Console console(keys, display);
+  console.WatchInterrupts(&interrupt);
+  const Ending ending = RunProgram(console, drive);
+  EXPECT_EQ(ending.exit_code, kGeneralFailure);
+  EXPECT_EQ(ReportOn(console.screen(), 0), kGeneralFailure);
+  EXPECT_EQ(ScreenText(console.screen()).find("^C"), std::string::npos);
+  EXPECT_EQ(console.screen().CursorRow(), 1);
+}
+
 // --- Drive A as a folder of the host ---------------------------------------
 
 class HostDisk : public ::testing::Test {
