@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support.hpp"
 #include "fuzz_support.hpp"
 #include "reader/catalogue.hpp"
 #include "reader/program.hpp"
+#include "support/memory_drive.hpp"
 
 using namespace letter;
 

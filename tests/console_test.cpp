@@ -5,7 +5,8 @@
 #include <string>
 
 #include "console/colors.hpp"
-#include "support.hpp"
+#include "support/display.hpp"
+#include "support/keyboard.hpp"
 
 namespace letter {
 namespace {

@@ -10,7 +10,8 @@
 #include "console/colors.hpp"
 #include "console/data_file.hpp"
 #include "reader/letter.hpp"
-#include "support.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/data_file.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {

@@ -23,7 +23,9 @@
 #include "console/host_drive.hpp"
 #include "reader/catalogue.hpp"
 #include "reader/program.hpp"
-#include "support.hpp"
+#include "support/as_non_root.hpp"
+#include "support/keyboard.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
@@ -426,14 +428,6 @@ class NamesOpened : public Drive {
   Drive& drive_;
 };
 
-// Every screen the letter waited on, and how it ended.
-class EveryWait : public Display {
- public:
-  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens.push_back(screen); }
-  void OfferProgress(const Screen&) override {}
-  std::vector<Screen> screens;
-};
-
 struct LetterRun {
   Ending ending;
   std::vector<Screen> screens;  // at each wait, then the last
@@ -441,13 +435,13 @@ struct LetterRun {
 };
 
 LetterRun RunLetter(Drive& drive, const std::string& typed) {
-  testing::ScriptedKeyboard keys("\r\r\r" + typed);
-  EveryWait display;
-  Console console(keys, display);
+  testing::ScriptedKeyboard keys(std::string(testing::kPastIntroduction) + typed);
+  testing::RecordingDisplay display(testing::RecordingDisplay::Keep::kEveryWait);
   NamesOpened names(drive);
-  Ending ending = RunProgram(console, names);
-  display.screens.push_back(console.screen());
-  return {ending, display.screens, names.names};
+  const testing::LetterRun run = testing::RunLetter(keys, display, names);
+  std::vector<Screen> screens = display.every_wait();
+  screens.push_back(run.screen);
+  return {run.ending, screens, names.names};
 }
 
 bool SameScreen(const Screen& a, const Screen& b) {

@@ -11,15 +11,13 @@
 
 #include "console/colors.hpp"
 #include "reader/catalogue.hpp"
-#include "reader/program.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
 using testing::MemoryDrive;
-using testing::RecordingDisplay;
-using testing::ScriptedKeyboard;
 
 // A golden file without its comment lines.
 std::string Golden(const std::string& name) {
@@ -86,13 +84,10 @@ void PrintTo(const MenuScreen& c, std::ostream* out) { *out << c.name; }
 class GoldenMenus : public ::testing::TestWithParam<MenuScreen> {};
 
 TEST_P(GoldenMenus, StandCellByCellAsTheyMust) {
-  // Three Enters pass the introduction; the script runs out at the menu's read.
-  ScriptedKeyboard keyboard("\r\r\r" + GetParam().keys);
-  RecordingDisplay display;
-  Console console(keyboard, display);
+  // The script runs out at the menu's read.
   MemoryDrive drive;
-  RunProgram(console, drive);
-  EXPECT_EQ(Picture(display.last_wait()), Golden(std::string(GetParam().name) + ".screen"));
+  const testing::LetterRun run = testing::RunLetter(std::string(testing::kPastIntroduction) + GetParam().keys, drive);
+  EXPECT_EQ(Picture(run.at_last_wait), Golden(std::string(GetParam().name) + ".screen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, GoldenMenus,
