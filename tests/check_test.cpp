@@ -293,7 +293,8 @@ TEST_F(FixtureDisk, TheCommandLine) {
       {{"--loud"}, "letter-check: unknown option --loud\n"},
       {{folder_.string(), folder_.string()}, "letter-check: one drive at a time\n"},
       {{(folder_ / "nowhere").string()}, "letter-check: cannot open the drive "},
-      {{(folder_ / "AC.DAT").string()}, "not a folder"},
+      // A file is taken for a diskette image; a text file is none.
+      {{(folder_ / "AC.DAT").string()}, "not a FAT12 or FAT16 diskette"},
   };
   for (const auto& c : usage) {
     EXPECT_EQ(Run(c.arguments, &out, &err), kUsage) << c.complaint;
