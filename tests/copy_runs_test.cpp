@@ -10,7 +10,8 @@
 #include "console/colors.hpp"
 #include "console/data_file.hpp"
 #include "reader/letter.hpp"
-#include "support.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {
@@ -188,9 +189,8 @@ struct Copied {
 Copied CopyByteByByte(MemoryDrive& drive, uint8_t attribute, bool paged) {
   SnapshotKeyboard keys(std::string(100000, '\r'));
   CountingDisplay display;
-  Console console(keys, display);
+  Console console(keys, display, attribute);
   keys.screen = &console.screen();
-  console.screen().SetTextAttribute(attribute);
   console.ClearScreen();
   DosTextFile file(drive);
   file.Open("a:\\T.DAT", kHere);
