@@ -92,7 +92,7 @@ def outline(rows):
                 edges.setdefault((x + 1, y), []).append((x, y))
 
     def turn(before, at, after):
-        # Positive for a right turn.
+        # Negative for a right turn, since y goes up.
         ax, ay = at[0] - before[0], at[1] - before[1]
         bx, by = after[0] - at[0], after[1] - at[1]
         return ax * by - ay * bx
@@ -106,8 +106,8 @@ def outline(rows):
             del edges[start]
         while point != start:
             choices = edges[point]
-            # Where two pixels meet at a corner, keep to the one just walked
-            # round, so that no contour crosses itself.
+            # Where two pixels meet at a corner, turn right, keeping to the
+            # one just walked round, so that no contour crosses itself.
             choices.sort(key=lambda nxt: turn(contour[-1], point, nxt))
             following = choices.pop(0)
             if not choices:

@@ -50,7 +50,7 @@ function lines(prefix, count) {
 const readerFiles = {
   'NEWSPAPR.DAT': Buffer.concat([
     Buffer.from('Paper Route\r\n', 'latin1'),
-    Buffer.from([0xc9, 0xcd, 0xcd, 0xbb, 0x0d, 0x0a, 0xc8, 0xcd, 0xcd, 0xbc, 0x20, 0x01, 0x0d, 0x0a]),
+    Buffer.from([0xc9, 0xcd, 0xcd, 0xbb, 0x0d, 0x0a, 0xc8, 0xcd, 0xcd, 0xbc, 0x20, 0x01, 0xb0, 0xb1, 0xb2, 0x0d, 0x0a]),
     Buffer.from('The end.\r\n\x1aNEVER SHOWN\r\n', 'latin1'),
   ]),
   'just.dat': Buffer.from(lines('Just Because', 30), 'latin1'),
@@ -283,7 +283,7 @@ describe("the reader's own disk", { timeout: 60000 }, () => {
 
   test('a story, with its glyphs and nothing after the Ctrl-Z', async () => {
     const screen = await sameAsTerminal(INTRO + '1' + CR + '1' + CR + CTRL_C, readerDisk);
-    assert.deepEqual(screen.slice(0, 4), ['Paper Route', '╔══╗', '╚══╝ ☺', 'The end.']);
+    assert.deepEqual(screen.slice(0, 4), ['Paper Route', '╔══╗', '╚══╝ ☺░▒▓', 'The end.']);
     assert.ok(!screen.join('\n').includes('NEVER'));
   });
 
@@ -745,7 +745,7 @@ describe('the font', { timeout: 60000 }, () => {
       await on.waitForFunction(() => document.getElementById('drive').textContent.includes("3 of the letter's 75"));
       await idle(on);
       await press(INTRO + '1' + CR + '1' + CR, on);
-      assert.deepEqual((await rows(on)).slice(1, 3), ['╔══╗', '╚══╝ ☺']);
+      assert.deepEqual((await rows(on)).slice(1, 3), ['╔══╗', '╚══╝ ☺░▒▓']);
       const size = await on.evaluate(() => parseFloat(getComputedStyle(document.getElementById('screen')).fontSize));
       assert.equal(size, 32);
 
@@ -790,12 +790,12 @@ describe('the font', { timeout: 60000 }, () => {
         });
       }
 
-      // The box rows, pixel for pixel against Unifont's bitmaps.
+      // The box and shade rows, pixel for pixel against Unifont's bitmaps.
       const box = await on.locator('#screen').boundingBox();
-      const png = await on.screenshot({ clip: { x: box.x, y: box.y + 32, width: 6 * 16, height: 2 * 32 } });
-      const lit = await litPixels(png, 6 * 16, 2 * 32);
-      ['╔══╗ ', '╚══╝ ☺'].forEach((text, line) => {
-        [...text.padEnd(6)].forEach((character, column) => {
+      const png = await on.screenshot({ clip: { x: box.x, y: box.y + 32, width: 9 * 16, height: 2 * 32 } });
+      const lit = await litPixels(png, 9 * 16, 2 * 32);
+      ['╔══╗', '╚══╝ ☺░▒▓'].forEach((text, line) => {
+        [...text.padEnd(9)].forEach((character, column) => {
           const bitmap = unifontBitmap(character);
           for (let y = 0; y < 16; ++y) {
             let drawn = '';
@@ -984,24 +984,26 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
     const junk = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-junk-'));
     fs.writeFileSync(path.join(junk, 'README.TXT'), 'not the letter');
     const sample = fs.readdirSync(embeddedDisk).map((name) => path.join(embeddedDisk, name));
+    // The files, what the bar must say, and what it must not.
     const cases = [
       [[...Object.keys(readerFiles).map((f) => path.join(readerDisk, f)), path.join(junk, 'README.TXT')],
         ["3 of the letter's 75.", 'No category is complete.',
          "In part: Wistlore (1 of 12), Brennic's Poetry (1 of 30), Quotes (1 of 8).", 'Missing: Deep Thoughts.',
-         'Ignored, as the letter reads no such name: README.TXT.']],
+         'Ignored, as the letter reads no such name: README.TXT.'], ['Complete:']],
     ];
     if (sample.length === 75) {
       cases.push([[...sample, path.join(junk, 'README.TXT')],
-        ["75 of the letter's 75.", "Complete: Wistlore, Deep Thoughts, Brennic's Poetry, Quotes.", 'README.TXT']]);
+        ["75 of the letter's 75.", "Complete: Wistlore, Deep Thoughts, Brennic's Poetry, Quotes.", 'README.TXT'],
+        ['In part', 'Missing']]);
     }
     try {
-      for (const [files, says] of cases) {
+      for (const [files, says, saysNot] of cases) {
         const before = await label();
         await page.setInputFiles('#pick-files', files);
         await page.waitForFunction((old) => document.getElementById('drive').textContent !== old, before);
         await idle();
         for (const part of says) assert.ok((await label()).includes(part), `"${part}" in "${await label()}"`);
-        assert.ok(!(await label()).includes('Missing') || files.length < 75);
+        for (const part of saysNot) assert.ok(!(await label()).includes(part), `no "${part}" in "${await label()}"`);
       }
     } finally {
       fs.rmSync(junk, { recursive: true, force: true });
