@@ -1,25 +1,43 @@
 # Thin wrapper around CMake: `make run` and `make test` are all a newcomer needs.
+# Each command first installs what it needs and no more (tools/setup).
 BUILD := build
 SANITIZE_BUILD := build/sanitize
 FUZZ_BUILD := build/fuzz
+DEB_BUILD := build/deb
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Where `make install` puts the letter; DESTDIR stages it elsewhere, as
+# packagers do.
+PREFIX := /usr/local
+DESTDIR :=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS := 300
-FUZZ_TARGETS := line_input viewers program frame key_decoder
+FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image
 
-.PHONY: all setup build sanitize fuzz-build fuzz run test bench clean web
+.PHONY: all build letter sanitize fuzz-build fuzz run test bench clean web install uninstall deb
 
-all: build
+# The letter alone, as `make && sudo make install` expects.
+all: letter
 
-# What a fresh machine lacks, from Debian's packages.
-setup:
-	@tools/setup
+# What a fresh machine lacks for one command, from Debian's packages:
+# setup-run, setup-test, setup-web, setup-bench, setup-deb.
+setup-%:
+	@tools/setup $*
 
-build: setup
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+# The letter and what is installed with it, and no test: a first build leaves
+# the tests out, so that reading the letter never needs their tools; a build
+# that has them keeps them. The build's progress goes to standard error, so
+# that a headless `make run` writes only the letter's last screen.
+letter: setup-run
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLETTER_TESTS=OFF) >/dev/null
+	@cmake --build $(BUILD) --target installable >&2
+
+# Everything, the tests included.
+build: setup-test
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=ON >/dev/null
 	@cmake --build $(BUILD)
 
-sanitize:
+sanitize: setup-test
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DLETTER_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 
@@ -39,9 +57,11 @@ fuzz: fuzz-build
 	    $(FUZZ_BUILD)/found/$$target fuzz/corpus/$$target || exit 1; \
 	done
 
-# The letter on the sample disk: drive A is the folder the program starts in.
-run: build
-	@cd disk && ../$(BUILD)/letter
+# The letter on the sample disk. Whatever its ending, make itself succeeds, so
+# that no make error stands under the letter's last screen; the letter's own
+# exit code is what $(BUILD)/letter returns.
+run: letter
+	@$(BUILD)/letter "$(CURDIR)/disk" || true
 
 # Every test, once as built and once under the sanitizers; the web page for
 # the browser test where emscripten is at hand, and a short run of every fuzz
@@ -54,10 +74,29 @@ test: build sanitize
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
 
+# The program, its manual page and the sample disk under PREFIX (staged under
+# DESTDIR when it is given).
+install: letter
+	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD)
+
+# Removes what the last `make install` put in place, under the DESTDIR it was
+# given.
+uninstall:
+	@test -f $(BUILD)/uninstall.cmake || { echo "make uninstall: nothing was installed from $(BUILD)" >&2; exit 1; }
+	@DESTDIR='$(DESTDIR)' cmake -P $(BUILD)/uninstall.cmake
+
+# The Debian package, from a build of its own for /usr:
+# $(DEB_BUILD)/letter_VERSION_ARCH.deb.
+deb: setup-deb
+	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(DEB_BUILD) --target installable
+	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
+
 # The in-process figures, then whole runs against the limits in
 # bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
-bench: build
-	@test -x $(BUILD)/bench/letter_bench || { echo "Google Benchmark (libbenchmark-dev) is not installed"; exit 1; }
+bench: setup-bench
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLETTER_TESTS=OFF) >/dev/null
+	@cmake --build $(BUILD) --target letter letter_bench frame_bytes
 	@$(BUILD)/bench/letter_bench
 	@$(BUILD)/bench/frame_bytes tmux-256color
 	@python3 bench/measure.py $(BUILD)
@@ -71,6 +110,6 @@ clean:
 WEB := $(BUILD)/web
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 
-web: setup
+web: setup-web
 	@$(WEB_ENV) emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB)

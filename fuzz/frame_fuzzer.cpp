@@ -15,16 +15,19 @@ using namespace letter;
 namespace {
 
 // The sequences the renderer writes itself: CSI with numeric parameters
-// ending in H, J or m, the cursor's ?25h, and the bell.
+// ending in H, J, K, m or r, the cursor's ?25h and ?25l, the bell, and the
+// carriage returns and line feeds that move and scroll.
 size_t ControlSequence(const std::string& out, size_t at) {
-  if (out[at] == '\a') return 1;
+  if (out[at] == '\a' || out[at] == '\r' || out[at] == '\n') return 1;
   fuzz::Check(out[at] == '\x1b' && at + 1 < out.size() && out[at + 1] == '[', "a control byte outside a CSI");
   size_t end = at + 2;
   if (end < out.size() && out[end] == '?') ++end;
   while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
   fuzz::Check(end < out.size(), "an unfinished CSI");
   const char final = out[end];
-  fuzz::Check(final == 'H' || final == 'J' || final == 'm' || final == 'h', "a CSI the renderer never sends");
+  fuzz::Check(final == 'H' || final == 'J' || final == 'K' || final == 'm' || final == 'r' || final == 'h' ||
+                  final == 'l',
+              "a CSI the renderer never sends");
   return end + 1 - at;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "console/host_drive.hpp"
 #include "support.hpp"
@@ -153,11 +155,38 @@ class HostFolder : public ::testing::Test {
 TEST_F(HostFolder, FindsNamesWithoutRegardToCaseExactMatchFirst) {
   Write("AC.DAT", "U");
   Write("ac.dat", "l");
+  Write("Ac.Dat", "m");
   Write("NEWSPAPR.DAT", "N");
-  EXPECT_EQ(Open("AC.dat"), -'U');  // no exact match: the first of the two in byte order
+  Write("Pool.Dat", "p");
+  Write("DT1.DAT", "1");
+  Write("dT1.dat", "2");
+  EXPECT_EQ(Open("Ac.Dat"), -'m');  // as written
+  EXPECT_EQ(Open("AC.dat"), -'l');  // then in lower case
   EXPECT_EQ(Open("ac.dat"), -'l');
   EXPECT_EQ(Open("AC.DAT"), -'U');
-  EXPECT_EQ(Open("newspapr.dat"), -'N');
+  EXPECT_EQ(Open("newspapr.dat"), -'N');  // then in upper case
+  EXPECT_EQ(Open("POOL.dat"), -'p');      // then the first match of the listing
+  EXPECT_EQ(Open("dt1.DAT"), -'1');
+  EXPECT_EQ(Open("Dt1.dat"), -'1');
+}
+
+TEST_F(HostFolder, AFolderThatCanBeEnteredButNotListedOpensTheNamesItHolds) {
+  Write("NEWSPAPR.DAT", "N");
+  Write("ac.dat", "a");
+  Write("Pool.Dat", "p");
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec |
+                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
+  const std::vector<std::string> names = {"NEWSPAPR.DAT", "newspapr.dat", "ac.dat", "AC.DAT", "Ac.Dat",
+                                          "Pool.Dat",     "pool.dat",     "MISSING.DAT"};
+  const std::optional<std::vector<int>> results = testing::AsNonRoot([&] {
+    std::vector<int> opened;
+    for (const std::string& name : names) opened.push_back(Open(name));
+    return opened;
+  });
+  if (!results) GTEST_SKIP() << "no user but root to run as here";
+  // Only a listing could find "pool.dat" as "Pool.Dat".
+  const std::vector<int> expected = {-'N', -'N', -'a', -'a', -'a', -'p', kFileNotFound, kFileNotFound};
+  EXPECT_EQ(*results, expected);
 }
 
 TEST_F(HostFolder, MapsHostFailuresToDosNumbers) {
@@ -177,10 +206,15 @@ TEST_F(HostFolder, MapsHostFailuresToDosNumbers) {
 }
 
 TEST_F(HostFolder, UnreadableFileIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   Write("SECRET.DAT", "s");
   std::filesystem::permissions(folder_ / "SECRET.DAT", std::filesystem::perms::none);
-  EXPECT_EQ(Open("SECRET.DAT"), kAccessDenied);
+  // Entered by anyone, so that the file's own mode is what refuses.
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_exec);
+  const std::optional<std::vector<int>> results =
+      testing::AsNonRoot([&] { return std::vector<int>{Open("SECRET.DAT")}; });
+  if (!results) GTEST_SKIP() << "root reads every file, and there is no other user to run as here";
+  EXPECT_EQ(*results, std::vector<int>{kAccessDenied});
 }
 
 TEST_F(HostFolder, AFolderThatWentAwayIsADriveNotReady) {

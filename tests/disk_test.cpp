@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "reader/catalogue.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,6 +128,47 @@ TEST(SampleDisk, PoemsShownWholeFitOnOneScreen) {
     ASSERT_TRUE(found.contains(name)) << name;
     // Shown without a page stop: the 25th row is where the reader presses Enter.
     EXPECT_LE(Lines(Contents(found.at(name))).size(), 24u) << name;
+  }
+}
+
+// The rows of a file are the menu's: these look at what the letter does not,
+// the way the sample disk is written.
+std::string TheFile(const std::map<std::string, fs::path>& found, const letter::MenuRow& row) {
+  const std::string name = Lower(std::string(row.data_file.substr(3)));
+  EXPECT_TRUE(found.contains(name)) << name;
+  return found.contains(name) ? Contents(found.at(name)) : std::string();
+}
+
+TEST(SampleDisk, EveryStoryOpensWithItsTitleInOneStyle) {
+  const auto found = DiskFiles();
+  int stories = 0;
+  for (const letter::CatalogueItem& item : letter::AllItems()) {
+    if (item.menu != "Wistlore") continue;
+    ++stories;
+    std::string title = Lower(std::string(item.row->title));
+    std::transform(title.begin(), title.end(), title.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // In capitals, centred over the 68 columns the text is broken at.
+    const std::string centred = std::string((68 - title.size()) / 2, ' ') + title;
+    const auto lines = Lines(TheFile(found, *item.row));
+    ASSERT_GE(lines.size(), 3u) << title;
+    EXPECT_EQ(lines[0], centred);
+    EXPECT_EQ(lines[1], "") << title;
+  }
+  EXPECT_EQ(stories, 12);
+}
+
+TEST(SampleDisk, PagesBreakBetweenStanzasAndTopics) {
+  const auto found = DiskFiles();
+  for (const letter::CatalogueItem& item : letter::AllItems()) {
+    if (item.row->viewer != letter::Viewer::kPaged) continue;
+    const auto lines = Lines(TheFile(found, *item.row));
+    // A page ends on an empty line, or the next begins with one.
+    for (size_t end = 23; end < lines.size(); end += 23) {
+      EXPECT_TRUE(lines[end - 1].empty() || lines[end].empty())
+          << item.row->data_file << ": a stanza or topic runs over from page " << end / 23 << " to the next: \""
+          << lines[end - 1] << "\" / \"" << lines[end] << "\"";
+    }
   }
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,5 +97,10 @@ class MemoryDrive : public Drive {
   std::shared_ptr<Count> open_files_ = std::make_shared<Count>();
   int drive_error_ = 0;
 };
+
+// Runs `work` as a user who is not root, for what root is never refused:
+// in this process when it is not root, otherwise in a child that has become
+// nobody. Empty when neither can be had.
+std::optional<std::vector<int>> AsNonRoot(const std::function<std::vector<int>()>& work);
 
 }  // namespace letter::testing

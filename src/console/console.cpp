@@ -132,9 +132,8 @@ int16_t Console::ReadChoice(Place at) {
   while (end < line.size() && end - start < kTokenLimit && !IsSeparator(line[end])) ++end;
 
   int32_t value = 0;
-  if (!ParseWholeNumber(std::string_view(line).substr(start, end - start), &value)) {
-    throw RunError(106, at);
-  }
+  std::string_view token = std::string_view(line).substr(start, end - start);
+  if (!ParseWholeNumber(token, &value)) throw RunError(kNotANumber, at, std::string(token));
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu));
 }
 

@@ -25,9 +25,10 @@ void DosTextFile::Open(std::string_view name, Place at) {
   position_ = filled_ = 0;
   ended_ = false;
   std::string_view root_name;
-  if (!RootName(name, &root_name)) throw RunError(kPathNotFound, at);
+  if (!RootName(name, &root_name)) throw RunError(kPathNotFound, at, std::string(name));
+  name_ = root_name;
   std::unique_ptr<DriveFile> file;
-  if (int error = drive_.Open(root_name, &file); error != 0) throw RunError(error, at);
+  if (int error = drive_.Open(root_name, &file); error != 0) throw RunError(error, at, name_);
   file_ = std::move(file);
 }
 
@@ -42,7 +43,7 @@ bool DosTextFile::Fill(Place at) {
   if (!file_ || ended_) return false;
   size_t count = 0;
   if (int error = file_->Read(buffer_.data(), buffer_.size(), &count); error != 0) {
-    throw RunError(error, at);
+    throw RunError(error, at, name_);
   }
   // Looking for the Ctrl-Z once per buffer keeps it out of every later look.
   if (const void* ctrl_z = std::memchr(buffer_.data(), kCtrlZ, count); ctrl_z != nullptr) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/drive.hpp"
@@ -85,6 +86,7 @@ class DosTextFile {
 
   Drive& drive_;
   std::unique_ptr<DriveFile> file_;
+  std::string name_;  // as the letter names it, without the drive
   std::array<uint8_t, kBufferSize> buffer_{};
   size_t position_ = 0;
   size_t filled_ = 0;

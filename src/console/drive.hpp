@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace letter {
@@ -17,6 +18,7 @@ inline constexpr int kPathNotFound = 3;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kFileNotOpen = 103;
 inline constexpr int kDriveNotReady = 152;
+inline constexpr int kUnknownMedia = 157;
 inline constexpr int kGeneralFailure = 162;
 
 class DriveFile {
@@ -33,6 +35,8 @@ class Drive {
   // Opens the file named `name` (an 8.3 name, no drive or folder) for
   // reading. Returns a DOS error number, 0 on success.
   virtual int Open(std::string_view name, std::unique_ptr<DriveFile>* file) = 0;
+  // Where drive A is on the host, in the host's words, for messages.
+  virtual std::string Where() const { return "drive A"; }
 };
 
 }  // namespace letter

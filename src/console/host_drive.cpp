@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <optional>
 
 namespace letter {
@@ -76,6 +78,35 @@ int Retrying(auto call) {
   return result;
 }
 
+// The folder, opened to look names up in. A folder that may be entered but
+// not listed is opened for the lookups alone, where the system can do that.
+int OpenFolder(const std::string& path) {
+  int fd = Retrying([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) {
+    fd = Retrying([&] { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  }
+#endif
+  return fd;
+}
+
+// Only ASCII letters change case: DOS names have no others that would.
+std::string Lower(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string Upper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 // The name in the folder that matches `name` without regard to case, if any.
 std::optional<std::string> FindIgnoringCase(int folder, const std::string& name) {
   int fd = Retrying([&] { return openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
@@ -100,16 +131,27 @@ std::optional<std::string> FindIgnoringCase(int folder, const std::string& name)
 }  // namespace
 
 int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
-  Descriptor folder(Retrying([&] { return open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  Descriptor folder(OpenFolder(folder_));
   if (folder.get() < 0) {
     return errno == ENOENT || errno == ENOTDIR ? kDriveNotReady : OpenError(errno);
   }
 
-  std::string host_name(name);
+  // The spellings a name most likely has, before the folder is listed: a
+  // folder that can be entered but not listed still opens each of its names
+  // that is written one of these ways.
+  const std::string spellings[] = {std::string(name), Lower(name), Upper(name)};
+  std::string host_name;
   struct stat status;
-  if (fstatat(folder.get(), host_name.c_str(), &status, 0) != 0) {
+  for (const std::string* spelling = spellings; spelling != std::end(spellings); ++spelling) {
+    if (std::find(spellings, spelling, *spelling) != spelling) continue;  // tried already
+    if (fstatat(folder.get(), spelling->c_str(), &status, 0) == 0) {
+      host_name = *spelling;
+      break;
+    }
     if (errno != ENOENT) return OpenError(errno);
-    std::optional<std::string> found = FindIgnoringCase(folder.get(), host_name);
+  }
+  if (host_name.empty()) {
+    std::optional<std::string> found = FindIgnoringCase(folder.get(), std::string(name));
     if (!found) return kFileNotFound;
     host_name = *found;
     if (fstatat(folder.get(), host_name.c_str(), &status, 0) != 0) return OpenError(errno);
@@ -130,6 +172,15 @@ int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
 
   *file = std::make_unique<HostFile>(std::move(fd));
   return 0;
+}
+
+std::string HostDrive::NameInFolder(std::string_view name) const {
+  std::string host_name(name);
+  Descriptor folder(Retrying([&] { return open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (folder.get() < 0) return host_name;
+  struct stat status;
+  if (fstatat(folder.get(), host_name.c_str(), &status, 0) == 0 || errno != ENOENT) return host_name;
+  return FindIgnoringCase(folder.get(), host_name).value_or(host_name);
 }
 
 }  // namespace letter

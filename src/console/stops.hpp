@@ -36,9 +36,13 @@ struct Place {
 // A failed console or file operation: the run-time error stop.
 class RunError : public std::exception {
  public:
-  RunError(int code, Place place) : code_(code), place_(place) {}
+  // `subject` is what failed, for the host to name: the data file's name,
+  // or the token typed where a number was wanted.
+  RunError(int code, Place place, std::string subject = {})
+      : code_(code), place_(place), subject_(std::move(subject)) {}
   int code() const { return code_; }
   Place place() const { return place_; }
+  const std::string& subject() const { return subject_; }
   const char* what() const noexcept override { return "run-time error"; }
 
   // "Runtime error 002 at 1A2B:0042."
@@ -47,6 +51,7 @@ class RunError : public std::exception {
  private:
   int code_;
   Place place_;
+  std::string subject_;
 };
 
 // Ctrl-Break: "^C" has been written; the program ends with exit code 255.
@@ -68,5 +73,7 @@ class SignalStop : public std::exception {
 };
 
 inline constexpr int kBreakExitCode = 255;
+// A typed choice that is not a whole number.
+inline constexpr int kNotANumber = 106;
 
 }  // namespace letter

@@ -35,6 +35,12 @@ void Letter::RunList(const MenuTable& list) {
   Finish(row != nullptr ? row->afterwards : list.otherwise);
 }
 
+void Letter::ShowChosen(const MenuRow& row) {
+  console_.ClearScreen();
+  ShowItem(row);
+  Finish(row.afterwards);
+}
+
 void Letter::ShowItem(const MenuRow& row) {
   if (row.viewer == Viewer::kNone) return;
   OpenDataFile(row.data_file);

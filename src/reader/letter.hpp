@@ -47,6 +47,10 @@ class Letter {
   // The blinking footer that waits for Enter and clears the screen.
   void PressEnter();
 
+  // What follows the choice of a row that names a file: the cleared screen,
+  // the file through the row's viewer, then what the row says comes after.
+  void ShowChosen(const MenuRow& row);
+
  private:
   void CopyLine();
 

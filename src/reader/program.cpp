@@ -14,16 +14,16 @@ Ending RunProgram(Console& console, Drive& drive) {
 Ending RunProgram(Console& console, Letter& letter) {
   try {
     letter.Run();
-    return {0, 0};
+    return {};
   } catch (const RunError& error) {
     // Straight into the screen: a Ctrl-Break pending now must not take the
     // report's place.
     for (char c : error.Report() + "\r\n") console.screen().Put(static_cast<uint8_t>(c));
-    return {error.code(), 0};
+    return {error.code(), 0, error};
   } catch (const BreakStop&) {
-    return {kBreakExitCode, 0};
+    return {kBreakExitCode, 0, std::nullopt};
   } catch (const SignalStop& stop) {
-    return {128 + stop.signal(), stop.signal()};
+    return {128 + stop.signal(), stop.signal(), std::nullopt};
   }
 }
 

@@ -1,6 +1,8 @@
 // One whole run of the letter, and how it ended.
 #pragma once
 
+#include <optional>
+
 #include "console/console.hpp"
 #include "console/drive.hpp"
 
@@ -9,6 +11,7 @@ namespace letter {
 struct Ending {
   int exit_code = 0;
   int signal = 0;  // non-zero: end as this signal would, once the screen is put back
+  std::optional<RunError> error;  // the run-time error that ended the letter, if one did
 };
 
 // Runs the letter to its end. A run-time error leaves its report at the

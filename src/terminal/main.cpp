@@ -1,38 +1,49 @@
 // The letter in a terminal, or headless when its input or output is not one.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
+#include "terminal/command_line.hpp"
+#include "terminal/headless.hpp"
+#include "terminal/host_words.hpp"
 #include "terminal/signals.hpp"
-#include "terminal/stream_keyboard.hpp"
-#include "terminal/terminal_codes.hpp"
-#include "terminal/terminal_modes.hpp"
-#include "terminal/tty_display.hpp"
+#include "terminal/terminal.hpp"
 
 namespace letter {
 namespace {
 
-// Headless runs show nothing while they run; the last screen is printed.
-class NoDisplay : public Display {
- public:
-  void PresentBeforeWait(const Screen&, Awaiting) override {}
-  void OfferProgress(const Screen&) override {}
-};
+// Exit codes of the host's own failures, apart from the letter's own (0,
+// 255 and the DOS error numbers).
+constexpr int kOutputFailed = 74;       // EX_IOERR
+constexpr int kTerminalUnusable = 78;  // EX_CONFIG
 
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote <= 0) return;
-    done += static_cast<size_t>(wrote);
+// A standard descriptor that is closed is taken by /dev/null, read-only, so
+// that nothing the program opens for itself can become one: reads then see
+// the end of the input and writes fail, as they would on the closed one.
+void HoldStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int held = open("/dev/null", O_RDONLY);
+      if (held >= 0 && held != fd) close(held);
+    }
   }
+}
+
+void SayOnStandardError(const std::string& line) {
+  std::string text = line + "\n";
+  [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
 }
 
 // Ends the process as `ending` says, the signal's own way included.
@@ -60,41 +71,54 @@ bool LocaleIsUtf8() {
 }
 
 Ending RunHeadless(Drive& drive) {
-  StreamKeyboard keyboard(STDIN_FILENO, true, StreamKeyboard::AtEnd::kBreak);
-  NoDisplay display;
-  Console console(keyboard, display);
+  Headless headless(STDIN_FILENO, STDOUT_FILENO, true);
+  Console console(headless, headless);
   console.WatchInterrupts(&signals::stop);
   Ending ending = RunProgram(console, drive);
-  WriteAll(STDOUT_FILENO, ScreenText(console.screen()));
+  std::string problem;
+  if (!headless.Finish(console.screen(), &problem)) {
+    SayOnStandardError("letter: " + problem);
+    if (ending.exit_code == 0 && ending.signal == 0) ending.exit_code = kOutputFailed;
+  }
   return ending;
 }
 
 Ending RunInTerminal(Drive& drive) {
-  const bool utf8 = LocaleIsUtf8();
-  TerminalModes modes(STDIN_FILENO);
-  TtyDisplay display(STDOUT_FILENO, TerminalCodes::ForTerminal(STDOUT_FILENO), utf8, &modes);
-  const std::string& restore = display.RestoreSequence();
-  signals::OnSuspend(STDOUT_FILENO, modes.ok() ? &modes.original() : nullptr, &modes.raw(), restore.data(),
-                     static_cast<int>(restore.size()));
-  StreamKeyboard keyboard(STDIN_FILENO, utf8, StreamKeyboard::AtEnd::kHangUp);
-  keyboard.OnWake([&display] { display.Refresh(); });
-  Console console(keyboard, display);
+  std::string problem;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8(), &problem);
+  if (!terminal) {
+    SayOnStandardError("letter: " + problem);
+    return {kTerminalUnusable, 0, std::nullopt};
+  }
+  Console console(*terminal, *terminal);
   console.WatchInterrupts(&signals::stop);
   Ending ending = RunProgram(console, drive);
-  display.Finish(console.screen());
-  signals::OnSuspend(-1, nullptr, nullptr, nullptr, 0);
-  modes.Restore();
+  terminal->Finish(console.screen(), ending.error ? ending.error->Report() : std::string());
+  terminal.reset();  // the terminal's own modes back before anything more is said
   return ending;
 }
 
 }  // namespace
 }  // namespace letter
 
-int main() {
+int main(int argc, char** argv) {
   using namespace letter;
+  HoldStandardDescriptors();
+  // Settled before anything touches the terminal: a wrong call draws nothing.
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
   std::setlocale(LC_ALL, "");
-  signals::Install();
-  HostDrive drive(WorkingFolder());
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  End(interactive ? RunInTerminal(drive) : RunHeadless(drive));
+  signals::Install(interactive);
+  // A folder, or a diskette: an image of one, or the floppy drive itself.
+  const std::string path = AbsolutePath(WorkingFolder(), command.drive);
+  std::unique_ptr<Drive> drive;
+  if (command.drive_kind == PathKind::kImage) {
+    drive = OpenImageDrive(path);
+  } else {
+    drive = std::make_unique<HostDrive>(path);
+  }
+  Ending ending = interactive ? RunInTerminal(*drive) : RunHeadless(*drive);
+  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, *drive));
+  End(ending);
 }

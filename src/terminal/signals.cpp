@@ -15,14 +15,20 @@ namespace {
 
 int wake_pipe[2] = {-1, -1};
 
-struct SuspendState {
+struct RestoreState {
   int tty = -1;
   const termios* original = nullptr;
   const termios* raw = nullptr;
   const char* restore = nullptr;
   int length = 0;
 };
-SuspendState suspend;
+RestoreState restore_state;
+
+// Signals whose default ends the process and that the letter does not act on
+// itself: each puts the terminal back first, then ends the process as it
+// would have.
+constexpr int kEnding[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT, SIGXCPU, SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS};
 
 void Wake() {
   if (wake_pipe[1] >= 0) {
@@ -61,21 +67,42 @@ void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
-void OnTerminalStop(int) {
-  int saved = errno;
-  if (suspend.tty >= 0) {
-    tcsetattr(suspend.tty, TCSADRAIN, suspend.original);
-    [[maybe_unused]] ssize_t ignored = write(suspend.tty, suspend.restore, static_cast<size_t>(suspend.length));
-  }
-  signal(SIGTSTP, SIG_DFL);
+void PutTerminalBack() {
+  if (restore_state.tty < 0) return;
+  tcsetattr(restore_state.tty, TCSANOW, restore_state.original);
+  [[maybe_unused]] ssize_t ignored =
+      write(restore_state.tty, restore_state.restore, static_cast<size_t>(restore_state.length));
+}
+
+// The signal's own default action, now, with the signal let through.
+void RaiseByDefault(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, signal);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raise(signal);
+}
+
+void OnEnding(int signal) {
+  PutTerminalBack();
+  RaiseByDefault(signal);
+  // A signal that did not end the process (the parent may ignore its
+  // effect, as for SIGTRAP without a debugger) leaves the letter running.
+  Handle(signal, OnEnding);
+  if (restore_state.tty >= 0) tcsetattr(restore_state.tty, TCSANOW, restore_state.raw);
+}
+
+void OnTerminalStop(int) {
+  int saved = errno;
+  PutTerminalBack();
+  RaiseByDefault(SIGTSTP);
   // Stopped until SIGCONT; then the program's own modes come back.
   Handle(SIGTSTP, OnTerminalStop);
-  if (suspend.tty >= 0) tcsetattr(suspend.tty, TCSADRAIN, suspend.raw);
+  if (restore_state.tty >= 0) tcsetattr(restore_state.tty, TCSANOW, restore_state.raw);
   continued = 1;
   Wake();
   errno = saved;
@@ -83,11 +110,17 @@ void OnTerminalStop(int) {
 
 }  // namespace
 
-void Install() {
-  if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
-    for (int fd : wake_pipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
+void Install(bool in_terminal) {
+  if (wake_pipe[0] < 0) {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      // Above the standard three, even when one of them was closed at start:
+      // a pipe on descriptor 0 would be read as the keyboard.
+      for (int i = 0; i < 2; ++i) {
+        wake_pipe[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
+        close(fds[i]);
+        fcntl(wake_pipe[i], F_SETFL, fcntl(wake_pipe[i], F_GETFL) | O_NONBLOCK);
+      }
     }
   }
   stop = 0;
@@ -99,23 +132,32 @@ void Install() {
   Handle(SIGWINCH, OnResize);
   Handle(SIGCONT, OnContinue);
   Handle(SIGTSTP, OnTerminalStop);
-  signal(SIGPIPE, SIG_IGN);
+  for (int signal : kEnding) {
+    // One the parent has set to be ignored stays ignored.
+    struct sigaction old = {};
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    Handle(signal, OnEnding);
+  }
+  if (in_terminal) {
+    Handle(SIGPIPE, OnEnding);
+  } else {
+    signal(SIGPIPE, SIG_IGN);
+  }
 }
 
 int WakeFd() { return wake_pipe[0]; }
 
 void Drain() {
   char bytes[64];
-  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
 }
 
-void OnSuspend(int tty, const termios* original, const termios* raw, const char* restore, int length) {
-  sigset_t set, old;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &set, &old);
-  suspend = SuspendState{original ? tty : -1, original, raw, restore, length};
+void RestoreOnSignal(int tty, const termios* original, const termios* raw, const char* restore, int length) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  restore_state = RestoreState{original ? tty : -1, original, raw, restore, length};
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 

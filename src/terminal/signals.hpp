@@ -1,7 +1,8 @@
 // The signals the program listens to, and the flags their handlers leave.
 //
 // Handlers only set flags, write a byte to a pipe that wakes the key wait,
-// and (for a suspend) put the terminal back with async-signal-safe calls.
+// and (for a suspend or a signal that ends the process) put the terminal back
+// with async-signal-safe calls.
 #pragma once
 
 #include <termios.h>
@@ -17,15 +18,19 @@ extern volatile std::sig_atomic_t stop;
 extern volatile std::sig_atomic_t resized;
 extern volatile std::sig_atomic_t continued;
 
-// Installs the handlers. Readable whenever a handler ran.
-void Install();
+// Installs the handlers. `in_terminal` adds SIGPIPE to the signals that end
+// the process (headless, a closed pipe is a failed write, reported as such).
+void Install(bool in_terminal);
+// Readable whenever a handler ran.
 int WakeFd();
 // Drains the wake pipe.
 void Drain();
 
-// While the program is suspended from outside (SIGTSTP) the terminal gets its
-// own modes back and `restore` is written to it; on return the raw modes are
-// set again. Call with null to stop doing so.
-void OnSuspend(int tty, const termios* original, const termios* raw, const char* restore, int length);
+// How the terminal is put back when the process is stopped from outside
+// (SIGTSTP) or ended by a signal the program does not handle itself: the
+// terminal on `tty` gets `original` back and `restore` written to it (the
+// write must not block: `tty` should be non-blocking); after a stop, `raw`
+// is set again. Call with null to stop doing so.
+void RestoreOnSignal(int tty, const termios* original, const termios* raw, const char* restore, int length);
 
 }  // namespace letter::signals

@@ -17,26 +17,50 @@ Key StreamKeyboard::Ended() {
 
 Key StreamKeyboard::ReadKey() {
   for (;;) {
-    Key key;
-    if (decoder_.Next(&key)) return key;
+    if (std::optional<Key> key = Wait(true)) return *key;
+    if (signals::stop != 0) return kKeyBreak;
+  }
+}
 
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals::WakeFd(), POLLIN, 0}};
-    int ready = poll(fds, signals::WakeFd() >= 0 ? 2 : 1, decoder_.Pending() ? kEscapeMilliseconds : -1);
+bool StreamKeyboard::KeyReady() {
+  if (decoder_.Ready()) return true;
+  pollfd in = {fd_, POLLIN, 0};
+  return poll(&in, 1, 0) > 0 && (in.revents & POLLIN) != 0;
+}
+
+std::optional<Key> StreamKeyboard::Wait(bool deliver) {
+  for (;;) {
+    Key key;
+    if (deliver && decoder_.Next(&key)) return key;
+
+    pollfd fds[2];
+    nfds_t count = 0;
+    int wake = -1, in = -1;
+    if (signals::WakeFd() >= 0) {
+      wake = static_cast<int>(count);
+      fds[count++] = {signals::WakeFd(), POLLIN, 0};
+    }
+    if (deliver) {
+      in = static_cast<int>(count);
+      fds[count++] = {fd_, POLLIN, 0};
+    }
+    int ready = poll(fds, count, deliver && timed_ && decoder_.Pending() ? kEscapeMilliseconds : -1);
     if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR || errno == EAGAIN) {
+        if (wake < 0) return std::nullopt;  // no pipe to tell: the signal itself woke us
+        continue;
+      }
       return Ended();
     }
     if (ready == 0) {
       decoder_.Flush();
       continue;
     }
-    if (fds[1].revents & POLLIN) {
+    if (wake >= 0 && (fds[wake].revents & POLLIN)) {
       signals::Drain();
-      if (signals::stop != 0) return kKeyBreak;
-      if (wake_) wake_();
-      continue;
+      return std::nullopt;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    if (in >= 0 && (fds[in].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
       uint8_t bytes[4096];
       ssize_t got = read(fd_, bytes, sizeof bytes);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -2,7 +2,7 @@
 // letter runs headless.
 #pragma once
 
-#include <functional>
+#include <optional>
 
 #include "console/console.hpp"
 #include "terminal/key_decoder.hpp"
@@ -15,18 +15,24 @@ class StreamKeyboard : public Keyboard {
   // a hang-up for a terminal that went away.
   enum class AtEnd { kBreak, kHangUp };
 
-  StreamKeyboard(int fd, bool utf8, AtEnd at_end) : fd_(fd), decoder_(utf8), at_end_(at_end) {}
-
-  // Called when a handler woke the wait and no stop is asked for: the
-  // display may have to be shown again.
-  void OnWake(std::function<void()> wake) { wake_ = std::move(wake); }
+  // A terminal's Esc is told from a sequence by time; headless input has
+  // none, and its line ends are LF (see KeyDecoder).
+  StreamKeyboard(int fd, bool utf8, AtEnd at_end, KeyDecoder::Input input)
+      : fd_(fd), decoder_(utf8, input), at_end_(at_end), timed_(input == KeyDecoder::Input::kTerminal) {}
 
   // Waits without using the processor until a key, or a signal that ends the
   // letter (then Ctrl-Break, which the console weighs against the signal).
   Key ReadKey() override;
 
+  // Waits until a key or until a signal handler ran; only with `deliver` are
+  // keys read and handed out, otherwise they stay queued in the stream.
+  std::optional<Key> Wait(bool deliver);
+  // True when a key can be had without waiting.
+  bool KeyReady();
+
  private:
-  // How long an Esc waits for the rest of a sequence before it counts alone.
+  // How long an Esc waits for the rest of a sequence before it counts alone,
+  // in a terminal.
   static constexpr int kEscapeMilliseconds = 25;
 
   Key Ended();
@@ -34,7 +40,7 @@ class StreamKeyboard : public Keyboard {
   int fd_;
   KeyDecoder decoder_;
   AtEnd at_end_;
-  std::function<void()> wake_;
+  bool timed_;
 };
 
 }  // namespace letter

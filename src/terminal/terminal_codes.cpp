@@ -6,9 +6,12 @@
 #include <term.h>
 #undef bell
 #undef eat_newline_glitch
+#undef back_color_erase
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "console/colors.hpp"
 
 namespace letter {
 namespace {
@@ -59,10 +62,55 @@ std::string WithoutPadding(std::string text) {
 std::string Capability(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return WithoutPadding(value);
+  return value;
+}
+
+// The ANSI form of terminfo's setaf and setab, for a palette index.
+std::string AnsiColour(bool foreground, int index) {
+  char text[48];
+  if (index < 8) {
+    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 3 : 4, index);
+  } else if (index < 16) {
+    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 9 : 10, index - 8);
+  } else {
+    std::snprintf(text, sizeof text, "\x1b[%d;5;%dm", foreground ? 38 : 48, index);
+  }
+  return text;
+}
+
+// Terminals that take bracketed paste without saying so in terminfo; any
+// other ignores the mode it does not know, but is not sent it.
+bool TakesBracketedPaste(std::string_view term) {
+  for (std::string_view kind : {"xterm", "tmux", "screen", "rxvt", "vte", "gnome", "konsole", "putty"}) {
+    if (term.substr(0, kind.size()) == kind) return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+bool TakesOnlyNumbers(std::string_view capability) {
+  // Every % that a string conversion (%s) or a string length (%l) may follow,
+  // past any flags, width and precision, is taken for one: a capability
+  // terminfo might read a string from is refused, never guessed at.
+  constexpr std::string_view kFormatFlags = ":-+# .0123456789";
+  for (size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] != '%') continue;
+    size_t next = at + 1;
+    while (next < capability.size() && kFormatFlags.find(capability[next]) != std::string_view::npos) ++next;
+    if (next < capability.size() && (capability[next] == 's' || capability[next] == 'l')) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ExpandNumbers(const std::string& capability, int first, int second) {
+  if (!TakesOnlyNumbers(capability)) return std::nullopt;
+  // tiparm reads as many arguments as the capability names, up to nine; the
+  // ones the letter has no use for are zero.
+  const char* text = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
+  if (text == nullptr) return std::nullopt;
+  return WithoutPadding(text);
+}
 
 int Nearest256(int colour) {
   const Rgb want = kVga[colour];
@@ -83,16 +131,22 @@ int Nearest256(int colour) {
 
 TerminalCodes TerminalCodes::Ansi() {
   TerminalCodes codes;
-  codes.ansi_ = true;
-  codes.name = "ansi";
   codes.clear = "\x1b[H\x1b[2J";
   codes.reset = "\x1b[0m";
   codes.blink = "\x1b[5m";
   codes.bold = "\x1b[1m";
+  codes.underline = "\x1b[4m";
+  codes.standout = "\x1b[7m";
   codes.bell = "\a";
   codes.show_cursor = "\x1b[?25h";
+  codes.hide_cursor = "\x1b[?25l";
+  codes.erase_line = "\x1b[K";
+  codes.dim = "\x1b[2m";
+  codes.paste_on = "\x1b[?2004h";
+  codes.paste_off = "\x1b[?2004l";
   codes.colors = 256;
   codes.MapColours();
+  codes.MapMarks();
   return codes;
 }
 
@@ -100,58 +154,189 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   int error = 0;
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0' || setupterm(nullptr, fd, &error) != OK) return Ansi();
+  TerminalDescription description;
+  description.term = term;
+  description.cup = Capability("cup");
+  description.csr = Capability("csr");
+  description.clear = Capability("clear");
+  description.sgr0 = Capability("sgr0");
+  description.blink = Capability("blink");
+  description.bold = Capability("bold");
+  description.dim = Capability("dim");
+  description.smul = Capability("smul");
+  description.smso = Capability("smso");
+  description.bel = Capability("bel");
+  description.cnorm = Capability("cnorm");
+  description.civis = Capability("civis");
+  description.el = Capability("el");
+  description.setaf = Capability("setaf");
+  description.setab = Capability("setab");
+  description.BE = Capability("BE");
+  description.BD = Capability("BD");
+  description.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
+  description.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  description.am = tigetflag(const_cast<char*>("am")) > 0;
+  description.colors = tigetnum(const_cast<char*>("colors"));
+  return FromDescription(description);
+}
 
+TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& description) {
+  if (description.cup.empty()) {
+    // A terminal that is known and cannot move its cursor cannot show a
+    // screen at all.
+    TerminalCodes codes = Ansi();
+    codes.can_address_cursor = false;
+    return codes;
+  }
   TerminalCodes codes;
-  codes.name = term;
-  codes.cursor_address_ = Capability("cup");
-  if (codes.cursor_address_.empty()) return Ansi();  // nothing to place text with
-  codes.clear = Capability("clear");
-  codes.reset = Capability("sgr0");
-  codes.blink = Capability("blink");
-  codes.bold = Capability("bold");
-  codes.bell = Capability("bel");
-  codes.show_cursor = Capability("cnorm");
-  codes.set_foreground_ = Capability("setaf");
-  codes.set_background_ = Capability("setab");
-  codes.eat_newline_glitch = tigetflag(const_cast<char*>("xenl")) > 0;
-  codes.auto_margin = tigetflag(const_cast<char*>("am")) > 0;
-  int count = tigetnum(const_cast<char*>("colors"));
-  codes.colors = codes.set_foreground_.empty() || count < 8 ? 0 : count;
+  // A capability that does not take the numbers the letter passes gives way
+  // to its ANSI form, which is kept as the empty string.
+  if (TakesOnlyNumbers(description.cup)) codes.cursor_address_ = WithoutPadding(description.cup);
+  if (TakesOnlyNumbers(description.setaf)) codes.set_foreground_ = WithoutPadding(description.setaf);
+  if (TakesOnlyNumbers(description.setab)) codes.set_background_ = WithoutPadding(description.setab);
+  if (TakesOnlyNumbers(description.csr)) codes.scroll_region_ = WithoutPadding(description.csr);
+  codes.has_scroll_region_ = !description.csr.empty();
+  codes.clear = WithoutPadding(description.clear);
+  codes.reset = WithoutPadding(description.sgr0);
+  codes.blink = WithoutPadding(description.blink);
+  codes.bold = WithoutPadding(description.bold);
+  codes.dim = WithoutPadding(description.dim);
+  codes.underline = WithoutPadding(description.smul);
+  codes.standout = WithoutPadding(description.smso);
+  codes.bell = WithoutPadding(description.bel);
+  codes.show_cursor = WithoutPadding(description.cnorm);
+  codes.hide_cursor = WithoutPadding(description.civis);
+  codes.erase_line = WithoutPadding(description.el);
+  if (!description.BE.empty() && !description.BD.empty()) {
+    codes.paste_on = WithoutPadding(description.BE);
+    codes.paste_off = WithoutPadding(description.BD);
+  } else if (TakesBracketedPaste(description.term)) {
+    codes.paste_on = "\x1b[?2004h";
+    codes.paste_off = "\x1b[?2004l";
+  }
+  codes.eat_newline_glitch = description.xenl;
+  codes.back_color_erase = description.bce;
+  codes.auto_margin = description.am;
+  codes.colors = description.setaf.empty() || description.colors < 8 ? 0 : description.colors;
   codes.MapColours();
+  codes.MapMarks();
   return codes;
 }
 
 std::string TerminalCodes::MoveTo(int row, int column) const {
-  if (ansi_) {
-    char text[48];
-    std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
-    return text;
+  if (!cursor_address_.empty()) {
+    std::optional<std::string> move = ExpandNumbers(cursor_address_, row, column);
+    if (move && !move->empty()) return *move;  // one that moves nowhere is no use either
   }
-  return WithoutPadding(tiparm(cursor_address_.c_str(), row, column));
+  char text[48];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  return text;
+}
+
+std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
+  if (!has_scroll_region_) return {};
+  if (!scroll_region_.empty()) {
+    std::optional<std::string> region = ExpandNumbers(scroll_region_, top, bottom);
+    if (region && !region->empty()) return *region;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
+  return text;
 }
 
 void TerminalCodes::MapColours() {
-  auto set = [this](const std::string& format, const char* ansi_format, int index) -> std::string {
-    if (ansi_) {
-      char text[48];
-      std::snprintf(text, sizeof text, ansi_format, index);
-      return text;
+  auto set = [](const std::string& capability, bool foreground, int index) {
+    if (!capability.empty()) {
+      if (std::optional<std::string> text = ExpandNumbers(capability, index)) return *text;
     }
-    return WithoutPadding(tiparm(format.c_str(), index));
+    return AnsiColour(foreground, index);
   };
   for (int colour = 0; colour < 16; ++colour) {
-    int ansi = kPcToAnsi[colour & 7];
-    if (colors >= 256) {
-      foreground_[colour] = set(set_foreground_, "\x1b[38;5;%dm", Nearest256(colour));
-      if (colour < 8) background_[colour] = set(set_background_, "\x1b[48;5;%dm", Nearest256(colour));
+    int index = kPcToAnsi[colour & 7];
+    if (colors > 256) {
+      // A direct-colour terminal (xterm-direct and kin) takes the colour
+      // itself, red, green and blue in one number, not a palette index.
+      const Rgb rgb = kVga[colour];
+      index = (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+    } else if (colors >= 256) {
+      index = Nearest256(colour);
     } else if (colors >= 16) {
-      foreground_[colour] = set(set_foreground_, "", ansi + (colour >= 8 ? 8 : 0));
-      if (colour < 8) background_[colour] = set(set_background_, "", ansi);
-    } else if (colors >= 8) {
-      foreground_[colour] = set(set_foreground_, "", ansi);
-      if (colour < 8) background_[colour] = set(set_background_, "", ansi);
-      bold_for_bright_ = !bold.empty();
+      index += colour >= 8 ? 8 : 0;
+    } else if (colors < 8) {
+      continue;
     }
+    foreground_[colour] = set(set_foreground_, true, index);
+    if (colour < 8) background_[colour] = set(set_background_, false, index);
+  }
+}
+
+void TerminalCodes::MapMarks() {
+  marks_.fill(0);
+  blink_marks_ = 0;
+  if (reset.empty()) {
+    // Marks that cannot be switched off are not switched on.
+    return;
+  }
+  if (colors >= 16) {
+    // Brightness is in the colours themselves.
+  } else if (colors >= 8) {
+    // Eight colours: the bright ones are drawn bold, as the PC's intensity bit.
+    if (!bold.empty()) {
+      for (int colour = DarkGray; colour <= White; ++colour) marks_[colour] = kBold;
+    }
+  } else {
+    // No colours: bright colours are the first mark the terminal has, and
+    // Yellow, which parts some poems from the rest, adds the second. With a
+    // single mark White stays plain instead, so that Yellow is still told
+    // apart. Dark colours, Light Gray and Dark Gray are plain text.
+    uint8_t have[3];
+    int count = 0;
+    if (!bold.empty()) have[count++] = kBold;
+    if (!underline.empty()) have[count++] = kUnderline;
+    if (!standout.empty()) have[count++] = kStandout;
+    if (count > 0) {
+      for (int colour = LightBlue; colour <= White; ++colour) marks_[colour] = have[0];
+      if (count >= 2) {
+        marks_[Yellow] = static_cast<uint8_t>(have[0] | have[1]);
+      } else {
+        marks_[White] = 0;
+      }
+    }
+  }
+  // The footer blinks; where nothing blinks it stands out.
+  blink_marks_ = !blink.empty() ? kBlink : !standout.empty() ? kStandout : !bold.empty() ? kBold : 0;
+}
+
+uint8_t TerminalCodes::Marks(uint8_t attribute) const {
+  return static_cast<uint8_t>(marks_[letter::Foreground(attribute)] | (Blinks(attribute) ? blink_marks_ : 0));
+}
+
+void TerminalCodes::AttributeChange(std::string& out, int from, uint8_t to) const {
+  if (from == to) return;
+  const uint8_t want = Marks(to);
+  uint8_t have = 0;
+  bool colours_known = false;
+  if (from >= 0) {
+    have = Marks(static_cast<uint8_t>(from));
+    colours_known = true;
+  }
+  // Marks can only be switched off together with everything else.
+  if (from < 0 || (have & ~want) != 0) {
+    out += reset;
+    have = 0;
+    colours_known = false;
+  }
+  const uint8_t add = static_cast<uint8_t>(want & ~have);
+  if (add & kBlink) out += blink;
+  if (add & kBold) out += bold;
+  if (add & kUnderline) out += underline;
+  if (add & kStandout) out += standout;
+  const auto from_attribute = static_cast<uint8_t>(from);
+  if (!colours_known || letter::Foreground(from_attribute) != letter::Foreground(to)) {
+    out += foreground_[letter::Foreground(to)];
+  }
+  if (!colours_known || letter::Background(from_attribute) != letter::Background(to)) {
+    out += background_[letter::Background(to)];
   }
 }
 

@@ -21,12 +21,12 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
 
 void TerminalModes::Reapply() {
   if (!saved_) return;
-  active_ = tcsetattr(fd_, TCSADRAIN, &raw_) == 0;
+  active_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
 }
 
 void TerminalModes::Restore() {
   if (!saved_ || !active_) return;
-  tcsetattr(fd_, TCSADRAIN, &original_);
+  tcsetattr(fd_, TCSANOW, &original_);
   active_ = false;
 }
 

@@ -7,139 +7,362 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/colors.hpp"
 #include "console/cp437.hpp"
+#include "console/stops.hpp"
 #include "terminal/signals.hpp"
 
 namespace letter {
 
-TtyDisplay::TtyDisplay(int fd, TerminalCodes codes, bool utf8, TerminalModes* modes)
-    : fd_(fd), codes_(std::move(codes)), modes_(modes), utf8_(utf8) {
-  restore_ = codes_.reset + codes_.show_cursor;
+TtyDisplay::TtyDisplay(int fd, TerminalCodes codes, bool utf8) : fd_(fd), codes_(std::move(codes)), utf8_(utf8) {
+  restore_ = codes_.reset + codes_.show_cursor + codes_.paste_off;
   QuerySize();
 }
 
 void TtyDisplay::QuerySize() {
   winsize size = {};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     SetSize(size.ws_row, size.ws_col);
   }
 }
 
 void TtyDisplay::SetSize(int rows, int columns) {
-  if (rows != rows_ || columns != columns_) full_redraw_ = true;
+  if (rows != rows_ || columns != columns_) {
+    full_redraw_ = true;
+    notice_shown_ = false;
+  }
   rows_ = rows;
   columns_ = columns;
 }
 
-void TtyDisplay::PresentBeforeWait(const Screen& screen, Awaiting) {
-  waiting_on_ = &screen;
-  Show(screen, true);
+void TtyDisplay::ShowWait(const Screen& screen, std::string_view hint) {
+  last_frame_ = std::chrono::steady_clock::now();
+  Write(Frame(screen, hint));
 }
 
-void TtyDisplay::OfferProgress(const Screen& screen) { Show(screen, false); }
-
-void TtyDisplay::Refresh() {
-  if (waiting_on_ != nullptr) Show(*waiting_on_, true);
-}
-
-void TtyDisplay::Show(const Screen& screen, bool waiting) {
-  if (signals::resized || signals::continued) {
-    if (signals::continued && modes_ != nullptr) modes_->Reapply();
-    signals::resized = 0;
-    signals::continued = 0;
-    full_redraw_ = true;
-    notice_shown_ = false;
-    QuerySize();
-  }
-  auto now = std::chrono::steady_clock::now();
-  if (!waiting && now - last_frame_ < kFrameInterval) return;
-  last_frame_ = now;
+void TtyDisplay::ShowProgress(const Screen& screen) {
+  if (ShowedLately()) return;
+  last_frame_ = std::chrono::steady_clock::now();
+  // The letter is busy writing: nothing is awaited now.
   Write(Frame(screen));
 }
 
-void TtyDisplay::SetAttribute(std::string& out, uint8_t attribute) {
-  if (attribute_ == attribute) return;
-  const int foreground = Foreground(attribute);
-  const bool bold = codes_.BoldForBright() && foreground >= 8;
-  const bool blink = Blinks(attribute);
-  const bool was_bold = attribute_ >= 0 && codes_.BoldForBright() && Foreground(static_cast<uint8_t>(attribute_)) >= 8;
-  const bool was_blink = attribute_ >= 0 && Blinks(static_cast<uint8_t>(attribute_));
-  int old_foreground = attribute_ >= 0 ? Foreground(static_cast<uint8_t>(attribute_)) : -1;
-  int old_background = attribute_ >= 0 ? Background(static_cast<uint8_t>(attribute_)) : -1;
-  // Blink and bold can only be switched off together with everything else.
-  if (attribute_ < 0 || (was_bold && !bold) || (was_blink && !blink)) {
-    out += codes_.reset;
-    old_foreground = old_background = -1;
-    if (blink) out += codes_.blink;
-    if (bold) out += codes_.bold;
-  } else {
-    if (blink && !was_blink) out += codes_.blink;
-    if (bold && !was_bold) out += codes_.bold;
-  }
-  if (foreground != old_foreground) out += codes_.Foreground(foreground);
-  if (Background(attribute) != old_background) out += codes_.Background(Background(attribute));
-  attribute_ = attribute;
-}
+bool TtyDisplay::ShowedLately() const { return std::chrono::steady_clock::now() - last_frame_ < kFrameInterval; }
 
-std::string TtyDisplay::Frame(const Screen& screen) {
+std::string TtyDisplay::Notice() const {
+  std::string text = "The letter needs a terminal of at least 80 columns and 23 rows; this one has " +
+                     std::to_string(columns_) + " columns and " + std::to_string(rows_) +
+                     " rows. Please make it larger.";
+  // Broken between words, so that no terminal wraps a word in two.
   std::string out;
-  if (!Fits()) {
-    if (notice_shown_) return out;
-    notice_shown_ = true;
-    full_redraw_ = true;
-    attribute_ = cursor_row_ = cursor_column_ = -1;
-    out += codes_.reset + codes_.clear;
-    out += "The letter needs a terminal of at least 80 columns and 25 rows; this one has ";
-    out += std::to_string(columns_) + " columns and " + std::to_string(rows_) + " rows.";
-    out += " Please make it larger.";
-    return out;
-  }
-  const bool full = full_redraw_;
-  if (!full && screen.Changes() == changes_ && screen.Bells() == bells_) return out;
-  if (full) {
-    out += codes_.reset + codes_.clear;
-    attribute_ = -1;
-    cursor_row_ = cursor_column_ = 0;
-    full_redraw_ = false;
-  }
-  // Writing the terminal's bottom-right cell would scroll a terminal that
-  // wraps at once; such a terminal keeps that one cell as it was.
-  const bool skip_corner = rows_ == Screen::kRows && columns_ == Screen::kColumns &&
-                           codes_.auto_margin && !codes_.eat_newline_glitch;
-  for (int row = 0; row < Screen::kRows; ++row) {
-    for (int column = 0; column < Screen::kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& shown = shown_[static_cast<size_t>(row * Screen::kColumns + column)];
-      if (!full && shown == cell) continue;
-      if (skip_corner && row == Screen::kRows - 1 && column == Screen::kColumns - 1) continue;
-      if (row != cursor_row_ || column != cursor_column_) out += codes_.MoveTo(row, column);
-      SetAttribute(out, cell.attribute);
-      if (utf8_) {
-        out += Cp437ToUtf8(cell.glyph);
-      } else {
-        out += Cp437ToAscii(cell.glyph);
-      }
-      shown = cell;
-      cursor_row_ = row;
-      cursor_column_ = column + 1;
-      if (cursor_column_ >= columns_) cursor_row_ = cursor_column_ = -1;  // the wrap is pending
+  const size_t width = static_cast<size_t>(std::max(columns_ - 1, 1));
+  size_t line = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - at;
+    if (line > 0 && line + 1 + length > width) {
+      out += "\r\n";
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
     }
+    out.append(text, at, length);
+    line += length;
+    at = end + 1;
   }
-  if (screen.Bells() != bells_) out += codes_.bell;  // once per frame, however many rang
-  if (screen.CursorRow() != cursor_row_ || screen.CursorColumn() != cursor_column_) {
-    out += codes_.MoveTo(screen.CursorRow(), screen.CursorColumn());
-    cursor_row_ = screen.CursorRow();
-    cursor_column_ = screen.CursorColumn();
-  }
-  changes_ = screen.Changes();
-  bells_ = screen.Bells();
   return out;
 }
 
-void TtyDisplay::Finish(const Screen& screen) {
-  std::string out = Frame(screen);
-  if (Fits()) out += codes_.MoveTo(screen.CursorRow(), screen.CursorColumn());
+void TtyDisplay::SetAttribute(std::string& out, uint8_t attribute) {
+  codes_.AttributeChange(out, attribute_, attribute);
+  attribute_ = attribute;
+}
+
+void TtyDisplay::MoveTo(std::string& out, int row, int column) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  out += codes_.MoveTo(row, column);
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+std::string TtyDisplay::Frame(const Screen& screen, std::string_view hint) {
+  if (!Fits()) {
+    std::string out;
+    if (notice_shown_) return out;
+    notice_shown_ = true;
+    full_redraw_ = true;
+    hint_shown_.clear();
+    attribute_ = cursor_row_ = cursor_column_ = -1;
+    out += codes_.paste_on + codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
+    return out;
+  }
+  return Compose(screen, ChooseWindow(screen, rows_, false), hint);
+}
+
+std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std::string_view hint) {
+  std::string out;
+  if (rows_ <= Screen::kRows) hint = {};
+  const bool full = full_redraw_;
+  if (!full && screen.Changes() == changes_ && screen.Bells() == bells_ && hint == hint_shown_ &&
+      window == window_) {
+    return out;
+  }
+  out += codes_.hide_cursor;
+  if (full) {
+    // A paste comes marked, so that its line ends can be told from Enter;
+    // the terminal forgets that whenever another program had it.
+    out += codes_.paste_on;
+    Clear(out);
+    full_redraw_ = false;
+    DrawCells(out, screen, window, true);
+  } else {
+    // The changes alone, after a scroll where the terminal can make one; but
+    // never more than drawing everything afresh.
+    const size_t start = out.size();
+    const Snapshot before = Save();
+    ScrollIfCheaper(out, screen, window);
+    DrawCells(out, screen, window, false);
+    if (out.size() - start > static_cast<size_t>(Screen::kColumns * window.rows)) {
+      const Snapshot changed = Save();
+      std::string changes = out.substr(start);
+      Restore(before);
+      out.resize(start);
+      Clear(out);
+      DrawCells(out, screen, window, true);
+      if (out.size() - start >= changes.size()) {
+        out.resize(start);
+        out += changes;
+        Restore(changed);
+      } else {
+        hint_shown_.clear();
+      }
+    }
+  }
+  if (hint != hint_shown_) DrawHint(out, hint);
+  if (screen.Bells() != bells_) out += codes_.bell;  // once per frame, however many rang
+  PlaceCursor(out, screen, window);
+  changes_ = screen.Changes();
+  bells_ = screen.Bells();
+  scrolls_ = screen.Scrolls();
+  window_ = window;
+  return out;
+}
+
+void TtyDisplay::Clear(std::string& out) {
+  out += codes_.reset + codes_.clear;
+  attribute_ = -1;
+  cursor_row_ = cursor_column_ = 0;
+  hint_shown_.clear();
+  row_unknown_.fill(false);
+}
+
+TtyDisplay::Snapshot TtyDisplay::Save() const {
+  return Snapshot{shown_, row_unknown_, attribute_, cursor_row_, cursor_column_};
+}
+
+void TtyDisplay::Restore(const Snapshot& snapshot) {
+  shown_ = snapshot.cells;
+  row_unknown_ = snapshot.row_unknown;
+  attribute_ = snapshot.attribute;
+  cursor_row_ = snapshot.row;
+  cursor_column_ = snapshot.column;
+}
+
+bool TtyDisplay::RowShows(int row, const Screen& screen, int screen_row) const {
+  if (row_unknown_[row]) return false;
+  for (int column = 0; column < Screen::kColumns; ++column) {
+    if (!(shown_[static_cast<size_t>(row * Screen::kColumns + column)] == screen.At(screen_row, column))) return false;
+  }
+  return true;
+}
+
+void TtyDisplay::ScrollIfCheaper(std::string& out, const Screen& screen, const Window& window) {
+  const uint64_t scrolled = screen.Scrolls() - scrolls_;
+  const int rows = window.rows;
+  if (scrolled == 0 || scrolled >= static_cast<uint64_t>(rows)) return;
+  const int by = static_cast<int>(scrolled);
+  // Worth it only when the rows that moved up are still as the terminal
+  // shows them, one row further down for each scroll.
+  int moved = 0, in_place = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (row + by < rows && RowShows(row + by, screen, window.shows[row])) ++moved;
+    if (RowShows(row, screen, window.shows[row])) ++in_place;
+  }
+  if (moved <= in_place + 1) return;
+  // The letter's rows scroll alone: the hint below them stays.
+  const bool region = rows < rows_;
+  const std::string limit = region ? codes_.ScrollRegion(0, rows - 1) : std::string();
+  if (region && limit.empty()) return;
+  out += limit;
+  cursor_row_ = cursor_column_ = -1;
+  MoveTo(out, rows - 1, 0);
+  // The rows scrolled in are blanks in the current background on most
+  // terminals, in the terminal's own on some: those are not known.
+  const uint8_t blank = screen.At(window.shows[rows - 1], Screen::kColumns - 1).attribute;
+  if (codes_.back_color_erase) SetAttribute(out, blank);
+  for (int line = 0; line < by; ++line) out += '\n';
+  if (region) out += codes_.ScrollRegion(0, rows_ - 1);
+  cursor_row_ = cursor_column_ = -1;
+  const size_t row_cells = Screen::kColumns;
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(by * row_cells),
+            shown_.begin() + static_cast<std::ptrdiff_t>(rows * row_cells), shown_.begin());
+  std::copy(row_unknown_.begin() + by, row_unknown_.begin() + rows, row_unknown_.begin());
+  for (int row = rows - by; row < rows; ++row) {
+    row_unknown_[row] = !codes_.back_color_erase;
+    std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(row * row_cells), row_cells, Cell{' ', blank});
+  }
+}
+
+size_t TtyDisplay::GlyphBytes(uint8_t glyph) const { return utf8_ ? Cp437ToUtf8(glyph).size() : 1; }
+
+void TtyDisplay::GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row) {
+  if (row == cursor_row_ && column == cursor_column_) return;
+  // The cheapest way there: resending the cells between, which are as the
+  // terminal shows them; a carriage return, with a line feed for the next
+  // row; or the terminal's cursor address.
+  size_t best = codes_.MoveTo(row, column).size();
+  enum { kAddress, kResend, kReturn, kNextLine } how = kAddress;
+  if (row == cursor_row_ && cursor_column_ >= 0 && cursor_column_ < column) {
+    size_t bytes = 0;
+    for (int at = cursor_column_; at < column && bytes < best; ++at) {
+      const Cell cell = screen.At(screen_row, at);
+      if (cell.attribute != attribute_) bytes = best;
+      bytes += GlyphBytes(cell.glyph);
+    }
+    if (bytes < best) {
+      best = bytes;
+      how = kResend;
+    }
+  }
+  if (column == 0 && row == cursor_row_ && best > 1) {
+    best = 1;
+    how = kReturn;
+  }
+  if (column == 0 && row == cursor_row_ + 1 && cursor_row_ >= 0 && row < rows_ && best > 2) {
+    best = 2;
+    how = kNextLine;
+  }
+  switch (how) {
+    case kAddress:
+      out += codes_.MoveTo(row, column);
+      break;
+    case kResend:
+      for (int at = cursor_column_; at < column; ++at) Put(out, screen.At(screen_row, at).glyph);
+      break;
+    case kReturn:
+      out += '\r';
+      break;
+    case kNextLine:
+      out += "\r\n";
+      break;
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TtyDisplay::Put(std::string& out, uint8_t glyph) {
+  if (utf8_) {
+    out += Cp437ToUtf8(glyph);
+  } else {
+    out += Cp437ToAscii(glyph);
+  }
+}
+
+void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window& window, bool full) {
+  // Writing the terminal's bottom-right cell would scroll a terminal that
+  // wraps at once; such a terminal keeps that one cell as it was.
+  const bool skip_corner = columns_ == Screen::kColumns && codes_.auto_margin && !codes_.eat_newline_glitch;
+  for (int row = 0; row < window.rows; ++row) {
+    const int from = window.shows[row];
+    const bool unknown = full || row_unknown_[row];
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      const Cell cell = screen.At(from, column);
+      Cell& shown = shown_[static_cast<size_t>(row * Screen::kColumns + column)];
+      if (!unknown && shown == cell) continue;
+      if (skip_corner && row == rows_ - 1 && column == Screen::kColumns - 1) continue;
+      GoTo(out, row, column, screen, from);
+      SetAttribute(out, cell.attribute);
+      Put(out, cell.glyph);
+      shown = cell;
+      ++cursor_column_;
+      if (cursor_column_ >= columns_) {
+        // Where the cursor stands after the last column differs: at the
+        // edge with the wrap pending, at the next row's start, or on the
+        // last column.
+        if (!codes_.auto_margin) {
+          cursor_column_ = columns_ - 1;
+        } else if (!codes_.eat_newline_glitch) {
+          ++cursor_row_;
+          cursor_column_ = 0;
+        } else {
+          cursor_column_ = -1;  // only a carriage return is sure of it
+        }
+      }
+    }
+    row_unknown_[row] = false;
+  }
+}
+
+void TtyDisplay::DrawHint(std::string& out, std::string_view hint) {
+  cursor_row_ = cursor_column_ = -1;
+  MoveTo(out, Screen::kRows, 0);
+  out += codes_.reset;
+  attribute_ = -1;
+  if (!hint.empty()) out += codes_.dim + std::string(hint) + codes_.reset;
+  out += codes_.erase_line;
+  cursor_row_ = cursor_column_ = -1;
+  hint_shown_ = hint;
+}
+
+void TtyDisplay::PlaceCursor(std::string& out, const Screen& screen, const Window& window) {
+  const int row = window.TerminalRow(screen.CursorRow());
+  // The cursor's row is left out only while it is empty; the cursor then
+  // stays hidden rather than standing on a row it does not belong to.
+  if (row < 0) return;
+  MoveTo(out, row, screen.CursorColumn());
+  out += codes_.show_cursor;
+}
+
+void TtyDisplay::TidyBelow(std::string& out, const Screen& screen, const Window& window) {
+  // Blanks the letter wrote carry its black; the shell's own rows should
+  // not, on a terminal with a light background. Rows with text stay.
+  const int cursor = screen.CursorRow();
+  bool rest_blank = true;
+  for (int column = screen.CursorColumn(); column < Screen::kColumns; ++column) {
+    uint8_t glyph = screen.At(cursor, column).glyph;
+    if (glyph != ' ' && glyph != 0 && glyph != 255) rest_blank = false;
+  }
+  auto plain = [&](int row, int column) {
+    MoveTo(out, row, column);
+    if (attribute_ != -2) out += codes_.reset;
+    attribute_ = -2;  // the terminal's own colours: no attribute of the screen's
+    out += codes_.erase_line;
+  };
+  const int cursor_at = window.TerminalRow(cursor);
+  if (cursor_at >= 0 && rest_blank) plain(cursor_at, screen.CursorColumn());
+  for (int row = cursor_at + 1; row < window.rows; ++row) {
+    if (RowLooksEmpty(screen, window.shows[row])) plain(row, 0);
+  }
+}
+
+void TtyDisplay::Finish(const Screen& screen, const std::string& report) {
+  std::string out;
+  if (!Fits()) {
+    // Below the notice, so that the shell starts on a line of its own and a
+    // run-time error is never lost with the screen nobody saw.
+    out += Frame(screen);
+    out += codes_.reset + "\r\n";
+    if (!report.empty()) out += report + "\r\n";
+  } else {
+    // The shell goes on at the cursor, so its row is shown even when empty.
+    const Window window = ChooseWindow(screen, rows_, true);
+    out += Compose(screen, window, {});
+    if (out.empty()) out += codes_.hide_cursor;
+    TidyBelow(out, screen, window);
+    MoveTo(out, window.TerminalRow(screen.CursorRow()), screen.CursorColumn());
+  }
   out += restore_;
   try {
     Write(out);
@@ -149,17 +372,36 @@ void TtyDisplay::Finish(const Screen& screen) {
 }
 
 void TtyDisplay::Write(const std::string& bytes) {
+  if (fd_ < 0) return;
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t wrote = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0 && errno == EAGAIN) {
-      pollfd out = {fd_, POLLOUT, 0};
-      poll(&out, 1, -1);
+    if (wrote > 0) {
+      done += static_cast<size_t>(wrote);
       continue;
     }
-    if (wrote <= 0) throw SignalStop(SIGHUP);
-    done += static_cast<size_t>(wrote);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && errno == EAGAIN) {
+      // Once a stop was asked for while the terminal read nothing, no more
+      // waiting: the letter must end even on a stalled line.
+      if (gave_up_) return;
+      pollfd wait[2] = {{fd_, POLLOUT, 0}, {signals::WakeFd(), POLLIN, 0}};
+      for (;;) {
+        if (signals::stop != 0) {
+          gave_up_ = true;
+          return;
+        }
+        if (poll(wait, signals::WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+        if (wait[1].revents & POLLIN) {
+          // Other wakes (a resize) keep their flags; the pipe only woke us.
+          signals::Drain();
+          continue;
+        }
+        if (wait[0].revents != 0) break;
+      }
+      continue;
+    }
+    throw SignalStop(SIGHUP);
   }
 }
 

@@ -1,12 +1,16 @@
 // The letter in a web page: the page calls letter_run once for every run, with
-// the folder of the module's file system that is drive A for that run.
+// the folder or the diskette image of the module's file system that is drive
+// A for that run.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
 #include "web/page_io.hpp"
@@ -25,19 +29,27 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void letter_break() { interrupt = SIGINT; }
 
 // Runs the letter to its end and returns its exit code; the last screen stays
-// on the page.
-EMSCRIPTEN_KEEPALIVE int letter_run(const char* folder) {
+// on the page. `path` names drive A in the module's file system: a folder, or
+// a diskette image the reader gave the page.
+EMSCRIPTEN_KEEPALIVE int letter_run(const char* path) {
   using namespace letter;
-  // Drive A is the folder the program starts in, as in the terminal.
-  if (chdir(folder) != 0) return kDriveNotReady;
-  HostDrive drive(folder);
+  struct stat status;
+  if (stat(path, &status) != 0) return kDriveNotReady;
+  std::unique_ptr<Drive> drive;
+  if (S_ISDIR(status.st_mode)) {
+    // Drive A is the folder the program starts in, as in the terminal.
+    if (chdir(path) != 0) return kDriveNotReady;
+    drive = std::make_unique<HostDrive>(path);
+  } else {
+    drive = OpenImageDrive(path);
+  }
   PageKeyboard keyboard;
   PageDisplay display;
   Console console(keyboard, display);
   // A break that ended the last run is not this run's.
   interrupt = 0;
   console.WatchInterrupts(&interrupt);
-  Ending ending = RunProgram(console, drive);
+  Ending ending = RunProgram(console, *drive);
   display.Finish(console.screen());
   return ending.exit_code;
 }

@@ -6,6 +6,7 @@ exit codes."""
 import argparse
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -18,6 +19,9 @@ SKIP = 77  # CTest's SKIP_RETURN_CODE for these tests
 FOOTER = "---- Press Enter ----"
 PROMPT = "What is your choice?"
 MAIN_HEADER = "-------------------------  MAIN MENU  -----------------------------"
+# What the row below the screen says while the letter waits, where there is one.
+HINT_CHOICE = "Type the number of your choice, then press Enter.  Ctrl-C leaves the letter."
+HINT_ENTER = "Press Enter to go on."
 
 # The 256-colour palette entries the letter uses for the sixteen PC colours.
 PC_TO_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
@@ -78,13 +82,48 @@ def make_disk(folder, names, contents=None):
     return folder
 
 
+def project_version(source):
+    """The version the build gives the program, from its CMake project."""
+    with open(os.path.join(source, "CMakeLists.txt")) as file:
+        return re.search(r"project\(letter VERSION ([0-9.]+)", file.read()).group(1)
+
+
+def copy_working_tree(source, destination):
+    """The source tree as a fresh clone of it would be if everything in it were
+    committed: tracked and new files as they are now, nothing that git ignores
+    (build folders, node_modules). A tree that is not a git checkout is copied
+    without those folders."""
+    listed = None
+    if shutil.which("git"):
+        done = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                              capture_output=True)
+        if done.returncode == 0:
+            listed = [name for name in done.stdout.decode().split("\0") if name]
+    if listed is None:
+        shutil.copytree(source, destination, symlinks=True,
+                        ignore=shutil.ignore_patterns("build", "node_modules", ".git"))
+        return destination
+    for name in listed:
+        path = os.path.join(source, name)
+        if not os.path.lexists(path):
+            continue  # deleted and not yet committed
+        target = os.path.join(destination, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), target)
+        else:
+            shutil.copy2(path, target)
+    return destination
+
+
 # --- the screen with its colours -------------------------------------------
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "blink")
+    __slots__ = ("ch", "fg", "bg", "blink", "marks")
 
-    def __init__(self, ch, fg, bg, blink):
+    def __init__(self, ch, fg, bg, blink, marks=frozenset()):
         self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+        self.marks = marks  # of "bold", "underline", "reverse": how a terminal without colours tells them
 
     def colour(self):
         """The PC colour name of the foreground, or the raw value."""
@@ -93,12 +132,14 @@ class Cell:
 
 
 SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+MARKS = {1: "bold", 4: "underline", 7: "reverse"}
+MARKS_OFF = {22: "bold", 24: "underline", 27: "reverse"}
 
 
 def parse_capture(text, columns=80):
     """Rows of Cells from `tmux capture-pane -p -e -N` output: one stream of
     SGR codes and text, so a colour set on one row holds on the next."""
-    fg, bg, blink = None, None, False
+    fg, bg, blink, marks = None, None, False, frozenset()
     rows = []
     for line in text.split("\n"):
         row = []
@@ -111,7 +152,11 @@ def parse_capture(text, columns=80):
                 while i < len(params):
                     p = int(params[i] or 0)
                     if p == 0:
-                        fg, bg, blink = None, None, False
+                        fg, bg, blink, marks = None, None, False, frozenset()
+                    elif p in MARKS:
+                        marks = marks | {MARKS[p]}
+                    elif p in MARKS_OFF:
+                        marks = marks - {MARKS_OFF[p]}
                     elif p == 5:
                         blink = True
                     elif p == 25:
@@ -135,10 +180,10 @@ def parse_capture(text, columns=80):
                     i += 1
                 pos = m.end()
                 continue
-            row.append(Cell(line[pos], fg, bg, blink))
+            row.append(Cell(line[pos], fg, bg, blink, marks))
             pos += 1
         while len(row) < columns:
-            row.append(Cell(" ", fg, bg, blink))
+            row.append(Cell(" ", fg, bg, blink, marks))
         rows.append(row)
     return rows
 
@@ -154,6 +199,7 @@ def parse_capture(text, columns=80):
 RUNNER = r"""
 import os, signal, subprocess, sys, time
 disk, work, letter = sys.argv[1:4]
+arguments = sys.argv[4:]
 def modes(name):
     with open(os.path.join(work, name), "w") as out:
         subprocess.run(["stty", "-g"], stdout=out)
@@ -168,7 +214,7 @@ if pid == 0:
     with open(os.path.join(work, "pid.part"), "w") as out:
         out.write(str(os.getpid()))
     os.rename(os.path.join(work, "pid.part"), os.path.join(work, "pid"))
-    os.execv(letter, [letter])
+    os.execv(letter, [letter] + arguments)
 _, status = os.waitpid(pid, 0)
 os.tcsetpgrp(0, os.getpgrp())
 code = 128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status)
@@ -186,7 +232,8 @@ class Pane:
 
     started = 0
 
-    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane"):
+    def __init__(self, letter, disk, columns=80, rows=25, term="tmux-256color", name="pane", env=None,
+                 arguments=()):
         # A new server each time: one that is still going away must not be
         # met by the next.
         Pane.started += 1
@@ -198,8 +245,11 @@ class Pane:
             file.write(RUNNER)
         self.env = dict(os.environ, LANG="C.UTF-8")
         self.env.pop("TMUX", None)
-        command = "TERM=%s %s %s %s %s %s" % (term, sys.executable, runner, disk, self.work,
-                                              os.path.abspath(letter))
+        # `env`: more of the program's environment, such as TERMINFO.
+        assignments = "".join("%s=%s " % (key, shlex.quote(value)) for key, value in (env or {}).items())
+        command = "TERM=%s %s%s %s %s %s %s" % (term, assignments, sys.executable, runner, disk, self.work,
+                                                os.path.abspath(letter))
+        command += "".join(" " + shlex.quote(argument) for argument in arguments)
         try:
             self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), command)
             self.tmux("set-option", "-g", "status", "off")
@@ -377,6 +427,21 @@ class Case(unittest.TestCase):
     def disk(self, contents=None):
         """A drive A with all the data files, as make_disk writes them."""
         return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.source), contents)
+
+    def sample_disk(self, fixture=None):
+        """A copy of the sample disk; with `fixture`, the files of
+        tests/fixtures/FIXTURE take the place of those of the same name,
+        whatever their case."""
+        folder = os.path.join(self.scratch(), "sample")
+        shutil.copytree(os.path.join(self.source, "disk"), folder)
+        if fixture:
+            given = os.path.join(self.source, "tests", "fixtures", fixture)
+            on_disk = {name.lower(): name for name in os.listdir(folder)}
+            for name in os.listdir(given):
+                if name.lower() in on_disk:
+                    os.remove(os.path.join(folder, on_disk[name.lower()]))
+                shutil.copy(os.path.join(given, name), folder)
+        return folder
 
     def pane(self, disk, **options):
         """The letter in tmux, closed when the test ends."""

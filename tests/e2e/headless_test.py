@@ -2,8 +2,10 @@
 screen on standard output."""
 
 import os
+import signal
 import subprocess
 import tempfile
+import time
 
 from harness import MAIN_HEADER, Case, main
 
@@ -56,6 +58,59 @@ class Headless(Case):
         self.assertEqual(code, 0)
         code, lines = self.run_letter(INTRODUCTION + b"1\r12\r", cwd=None)
         self.assertEqual(code, 2)
+
+    def test_standard_error_names_the_cause(self):
+        disk = self.scratch()
+        done = subprocess.run([self.letter], input=INTRODUCTION + b"1\r1\r", capture_output=True, cwd=disk,
+                              timeout=30)
+        self.assertEqual(done.returncode, 2)
+        self.assertEqual(done.stderr.decode(), "letter: newspapr.dat is not in %s\n" % disk)
+        done = subprocess.run([self.letter], input=INTRODUCTION + b"12abc\r", capture_output=True, cwd=disk,
+                              timeout=30)
+        self.assertEqual(done.returncode, 106)
+        self.assertTrue(done.stderr.decode().startswith('letter: "12abc" is not a whole number'), done.stderr)
+        # The letter's own endings say nothing there.
+        for keys, code in ((INTRODUCTION + b"99\r", 0), (INTRODUCTION, 255)):
+            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=disk, timeout=30)
+            self.assertEqual((done.returncode, done.stderr), (code, b""))
+
+    def test_closed_standard_input_ends_as_its_end_does(self):
+        # The shell's <&- : nothing the letter opens itself may stand in for it.
+        started = time.monotonic()
+        done = subprocess.run(["sh", "-c", 'exec "$0" <&-', self.letter], capture_output=True, timeout=10)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(done.returncode, 255)
+        self.assertIn("^C", done.stdout.decode())
+
+    def test_output_that_fails_is_said_and_ends_with_74(self):
+        # A full disk, standard output closed, a pipe closed by its reader:
+        # one line on standard error, and 74 in place of a 0.
+        cases = {
+            "full": ('exec "$0" >/dev/full', "No space left on device"),
+            "closed": ('exec "$0" >&-', "Bad file descriptor"),
+            "pipe": (None, "Broken pipe"),
+        }
+        for name, (line, why) in cases.items():
+            with self.subTest(name):
+                if name == "pipe":
+                    # The reader is gone before the letter writes its screen.
+                    read_end, write_end = os.pipe()
+                    os.close(read_end)
+                    done = subprocess.run([self.letter], input=INTRODUCTION + b"99\r", stdout=write_end,
+                                          stderr=subprocess.PIPE, timeout=30)
+                    os.close(write_end)
+                else:
+                    done = subprocess.run(["sh", "-c", line, self.letter], input=INTRODUCTION + b"99\r",
+                                          stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual(done.returncode, 74, done.stderr)
+                message = done.stderr.decode()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertTrue(message.startswith("letter: cannot write the screen to standard output: " + why),
+                                message)
+        # Any other ending keeps its own code.
+        done = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', self.letter], input=INTRODUCTION,
+                              stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(done.returncode, 255)
 
 
 if __name__ == "__main__":

@@ -42,10 +42,12 @@ class HostileFile(TmuxCase):
         self.assertEqual(pane.display("#{alternate_on}"), "0", "the file switched to the alternate screen")
         self.assertEqual(pane.display("#{cursor_flag}"), "1", "the file hid the cursor")
         self.assertTrue(all(line[80:].strip() == "" for line in lines), "text right of column 80")
-        self.assertTrue(all(line.strip() == "" for line in lines[25:]), "text below row 25")
-        # Nothing coloured outside the letter's 80x25 either.
+        # Below the screen stands only the letter's own hint of what it waits for.
+        self.assertEqual(lines[25].strip(), "Press Enter to go on.", "row 26")
+        self.assertTrue(all(line.strip() == "" for line in lines[26:]), "text below row 26")
+        # Nothing coloured outside the letter's 80x25 and its hint either.
         coloured = pane.screen(escapes=True).split("\n")
-        self.assertTrue(all("\033[" not in line for line in coloured[25:]), "colour below row 25: %r" % coloured[25:])
+        self.assertTrue(all("\033[" not in line for line in coloured[26:]), "colour below row 26: %r" % coloured[26:])
         pane.enter()
         pane.wait_for(PROMPT)
         pane.answer("99")
@@ -62,9 +64,11 @@ class HostileFile(TmuxCase):
         pane.wait_for("Runtime error 005 at ")
         self.assertEqual(pane.status(timeout=5), 5, "a link to the terminal did not end with error 5")
         self.assertModesRestored(pane)
-        report = [line for line in pane.screen().split("\n") if line.strip()]
-        self.assertEqual(len(report), 1, "more than the report on the screen: %r" % report)
+        # The report, then the host's own line on standard error.
+        report = [line.rstrip() for line in pane.screen().split("\n") if line.strip()]
         self.assertTrue(report[0].startswith("Runtime error 005 at "), "the report reads %r" % report[0])
+        self.assertEqual("".join(report[1:]), "letter: newspapr.dat in %s cannot be read: permission denied, "
+                         "or it is not a plain file" % disk, "more than the report on the screen")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ class LetterInTmux(TmuxCase):
         with open(os.path.join(disk, "NEWSPAPR.DAT"), "wb") as f:
             f.write(b"A story\r\n")
         self.t = self.pane(disk)
+        self.drive = disk
 
     def expect(self, screen, row, column, text, colour, blink=False):
         for i, ch in enumerate(text):
@@ -89,7 +90,8 @@ class LetterInTmux(TmuxCase):
         self.assertEqual(t.status(), 2)
         lines = t.lines()
         self.assertRegex(lines[0], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-        self.assertEqual([line for line in lines[1:] if line], [])
+        # Standard error says it in the host's terms, once the terminal is back.
+        self.assertEqual([line for line in lines[1:] if line], ["letter: pimmodar.dat is not in %s" % self.drive])
 
     def test_ctrl_c(self):
         t = self.t

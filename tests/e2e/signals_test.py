@@ -3,10 +3,16 @@ at a page wait and at a footer: it ends at once, as the signal says, and the
 terminal's modes are exactly what they were before it started."""
 
 import os
+import pty
+import resource
+import select
 import signal
+import subprocess
+import termios
+import threading
 import time
 
-from harness import FOOTER, PROMPT, Pane, TmuxCase, main
+from harness import FOOTER, PROMPT, Case, Pane, TmuxCase, main, wait_until
 
 # What the shell sees: killed by the signal, or for Ctrl-C the Ctrl-Break
 # exit code.
@@ -50,6 +56,133 @@ class Signals(TmuxCase):
             pane.wait_for(FOOTER)
         self.each_signal(place)
 
+
+# Signals whose default ends a process and that the letter does not act on
+# itself: each must put the terminal back, then end it as the signal would.
+ENDING = ("SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGABRT", "SIGPIPE", "SIGXCPU", "SIGXFSZ", "SIGVTALRM",
+          "SIGPROF")
+
+
+class OnAPty:
+    """The letter under `sh -c`, a parent without job control, on a
+    pseudo-terminal of the test's own, with or without a reader."""
+
+    def __init__(self, letter, disk, read=True):
+        self.master, self.slave = pty.openpty()
+        self.tty = os.ttyname(self.slave)
+        self.before = self.modes()
+        env = dict(os.environ, LANG="C.UTF-8", TERM="xterm-256color")
+        self.shell = subprocess.Popen(["sh", "-c", '"$0"; echo "status $?" >&2', letter], cwd=disk, stdin=self.slave,
+                                      stdout=self.slave, stderr=subprocess.PIPE, env=env, start_new_session=True,
+                                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+        self.output = b""
+        self.reading = read
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        while True:
+            if not self.reading:
+                time.sleep(0.05)
+                continue
+            ready, _, _ = select.select([self.master], [], [], 0.1)
+            if ready:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not chunk:
+                    return
+                self.output += chunk
+
+    def modes(self):
+        return subprocess.run(["stty", "-a", "-F", self.tty], capture_output=True, text=True, check=True).stdout
+
+    def letter_pid(self):
+        """The letter itself, the shell's child."""
+        def child():
+            found = subprocess.run(["pgrep", "-P", str(self.shell.pid)], capture_output=True, text=True).stdout.split()
+            return int(found[0]) if found else None
+        return wait_until(child, "the letter to start")
+
+    def type(self, keys):
+        os.write(self.master, keys)
+
+    def raw(self):
+        return "-icanon" in self.modes()
+
+    def status(self, timeout=5):
+        """What the shell said of the letter's end."""
+        _, err = self.shell.communicate(timeout=timeout)
+        for line in err.decode().splitlines():
+            if line.startswith("status "):
+                return int(line.split()[1])
+        return None
+
+    def close(self):
+        if self.shell.poll() is None:
+            self.shell.kill()
+            self.shell.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+class SignalsOnAPty(Case):
+    needs = ("pgrep", "stty")
+
+    def setUp(self):
+        self.drive = self.disk()
+
+    @staticmethod
+    def sleeping(pid):
+        with open("/proc/%d/wchan" % pid) as wchan:
+            return wchan.read() not in ("0", "")
+
+    def letter_on_a_pty(self, read=True):
+        terminal = OnAPty(self.letter, self.drive, read)
+        self.addCleanup(terminal.close)
+        terminal.letter_pid()
+        wait_until(terminal.raw, "the letter's own modes")
+        return terminal
+
+    def test_every_signal_that_ends_it_puts_the_terminal_back(self):
+        for name in ENDING:
+            number = getattr(signal, name)
+            with self.subTest(name):
+                terminal = self.letter_on_a_pty()
+                terminal.type(b"\r")
+                wait_until(lambda: b"Press Enter" in terminal.output, "the first footer")
+                os.kill(terminal.letter_pid(), number)
+                self.assertEqual(terminal.status(), 128 + number, "not ended as %s ends a process" % name)
+                self.assertEqual(terminal.modes(), terminal.before, "stty -a differs after " + name)
+
+    def test_a_terminal_that_stops_reading_cannot_hold_it(self):
+        # A stalled line: the terminal takes no more output (as a stalled ssh
+        # link, or Ctrl-S on a terminal), so the letter's next write blocks.
+        # SIGTERM, SIGHUP and SIGINT must still end it within a second.
+        for number, status in ((signal.SIGTERM, 128 + signal.SIGTERM), (signal.SIGHUP, 128 + signal.SIGHUP),
+                               (signal.SIGINT, 255)):
+            with self.subTest(signal.Signals(number).name):
+                terminal = self.letter_on_a_pty()
+                terminal.type(b"\r\r\r")
+                wait_until(lambda: b"MAIN MENU" in terminal.output, "the main menu")
+                termios.tcflow(terminal.slave, termios.TCOOFF)
+                self.addCleanup(termios.tcflow, terminal.slave, termios.TCOON)
+                terminal.type(b"1\r")
+                pid = terminal.letter_pid()
+                wait_until(lambda: self.sleeping(pid), "a blocked write")
+                time.sleep(0.5)
+                sent = time.monotonic()
+                os.kill(pid, number)
+                got = terminal.status(timeout=5)
+                took = time.monotonic() - sent
+                self.assertEqual(got, status)
+                self.assertLess(took, 1.0, "took %.2fs to end" % took)
+                termios.tcflow(terminal.slave, termios.TCOON)
+                self.assertEqual(terminal.modes(), terminal.before, "stty -a differs")
 
 if __name__ == "__main__":
     main()

@@ -10,7 +10,7 @@ import signal
 import subprocess
 import time
 
-from harness import MAIN_HEADER, Pane, TmuxCase, main, wait_until
+from harness import HINT_CHOICE, MAIN_HEADER, Pane, TmuxCase, main, wait_until
 
 
 class Terminal(TmuxCase):
@@ -89,23 +89,26 @@ class Terminal(TmuxCase):
         for _ in range(60):
             pane.tmux("resize-window", "-x", str(generator.randint(20, 160)), "-y", str(generator.randint(5, 60)))
         pane.tmux("resize-window", "-x", "60", "-y", "20")
-        # The notice wraps at the terminal's own width.
+        # The notice breaks between words at the terminal's own width.
         notice = "this one has 60 columns and 20 rows. Please make it larger."
-        pane.wait_for(lambda lines: notice in "".join(lines), what="the notice of the small terminal")
+        pane.wait_for(lambda lines: notice in " ".join(line.strip() for line in lines),
+                      what="the notice of the small terminal")
+        self.assertTrue(all(len(line.rstrip()) < 60 for line in pane.screen().split("\n")), "a word was cut")
         pane.tmux("resize-window", "-x", "80", "-y", "25")
         pane.wait_for(MAIN_HEADER)
         self.assertNotIn("make it larger", pane.screen(), "the notice stayed after growing")
         pane.tmux("resize-window", "-x", "120", "-y", "40")
         wait_until(lambda: pane.display("#{window_width}") == "120", "the wider window")
-        pane.wait_for(MAIN_HEADER)
+        pane.wait_for(HINT_CHOICE)
         lines = pane.screen().split("\n")
         self.assertEqual(lines[0].rstrip(), MAIN_HEADER, "the menu moved")
         self.assertTrue(all(line[80:].strip() == "" for line in lines), "text right of column 80")
-        self.assertTrue(all(line.strip() == "" for line in lines[25:]), "text below row 25")
+        self.assertEqual(lines[25].strip(), HINT_CHOICE, "the hint below the screen")
+        self.assertTrue(all(line.strip() == "" for line in lines[26:]), "text below row 26")
         self.ninety_nine(pane)
 
     def test_terminal_kinds(self):
-        for term in ("nosuchterminal", "xterm", "dumb", "vt100"):
+        for term in ("nosuchterminal", "xterm", "vt100"):
             with self.subTest(term), Pane(self.letter, self.drive, term=term, name="term") as pane:
                 pane.through_introduction()
                 screen = pane.screen()
@@ -117,6 +120,13 @@ class Terminal(TmuxCase):
                     first = coloured.split("\n")[0]
                     self.assertTrue("\033[1m" in first or ";1m" in first or "[1;" in first, "no bold for the header")
                 self.ninety_nine(pane)
+
+    def test_a_terminal_that_cannot_move_its_cursor_is_refused(self):
+        with Pane(self.letter, self.drive, term="dumb", name="dumb") as pane:
+            self.assertEqual(pane.status(timeout=5), 78, "TERM=dumb did not end with 78")
+            text = " ".join(line.strip() for line in pane.screen().split("\n") if line.strip())
+            self.assertTrue(text.startswith("letter: this terminal (TERM=dumb) cannot place text"), text)
+            self.assertModesRestored(pane)
 
 
 if __name__ == "__main__":

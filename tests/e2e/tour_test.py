@@ -1,14 +1,14 @@
 """A whole letter on the sample disk, through every section, on a real
-terminal: what a first reader would do."""
-
-import os
+terminal: what a first reader would do. The long first versions of a story,
+a poem and a quotes range (tests/fixtures/long) stand in for the short ones,
+so that the story scrolls and the views run to several pages."""
 
 from harness import FOOTER, PROMPT, TmuxCase, main
 
 
 class Tour(TmuxCase):
     def setUp(self):
-        self.t = self.pane(os.path.join(self.source, "disk"))
+        self.t = self.pane(self.sample_disk("long"))
 
     def enter_until(self, predicate, what, most=5):
         """Presses Enter, one page at a time, until the screen fits."""

@@ -1,0 +1,25 @@
+// Every item the letter's menus can show, for a program that looks at a disk
+// the way the letter reads it. Read from the menu tables themselves, so it
+// names what the letter opens and nothing else.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reader/menu.hpp"
+
+namespace letter {
+
+struct CatalogueItem {
+  // The list the item is chosen from, as the reader knows it: the words of
+  // its header ("Love Poems", "Insights").
+  std::string menu;
+  // Its row: title, data file, viewer and what follows the view.
+  const MenuRow* row;
+};
+
+// In the order of the menus: Wistlore, Deep Thoughts, Insights, the love
+// poems, the other poems, Quotes.
+std::vector<CatalogueItem> AllItems();
+
+}  // namespace letter

@@ -1,0 +1,123 @@
+#include "terminal/terminal.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "terminal/signals.hpp"
+
+namespace letter {
+namespace {
+
+// A description of the terminal of our own, non-blocking, for the frames: a
+// write can then wait for the terminal with a signal in view, and the flag
+// never reaches the shell, which shares the one it gave us.
+int OpenOwnOutput(int out) {
+  const char* name = ttyname(out);
+  if (name == nullptr) return -1;
+  int fd = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  // Never 0, 1 or 2, even when one of them was closed.
+  if (fd < 3) {
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    fd = moved;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::Open(int in, int out, bool utf8, std::string* problem) {
+  TerminalCodes codes = TerminalCodes::ForTerminal(out);
+  if (!codes.can_address_cursor) {
+    const char* term = std::getenv("TERM");
+    *problem = "this terminal (TERM=" + std::string(term != nullptr ? term : "") + ") cannot place text where the letter needs it; "
+               "run the letter in a terminal such as xterm, or headless with its input or output redirected";
+    return nullptr;
+  }
+  int own = OpenOwnOutput(out);
+  return std::unique_ptr<Terminal>(new Terminal(in, own >= 0 ? own : out, own >= 0, std::move(codes), utf8));
+}
+
+Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8)
+    : out_(out),
+      own_out_(own_out),
+      modes_(in),
+      display_(out, std::move(codes), utf8),
+      keys_(in, utf8, StreamKeyboard::AtEnd::kHangUp, KeyDecoder::Input::kTerminal) {
+  restore_ = display_.RestoreSequence();
+  signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
+                           static_cast<int>(restore_.size()));
+}
+
+Terminal::~Terminal() {
+  signals::RestoreOnSignal(-1, nullptr, nullptr, nullptr, 0);
+  modes_.Restore();
+  if (own_out_) close(out_);
+}
+
+const char* Terminal::Hint(Awaiting awaiting) {
+  switch (awaiting) {
+    case Awaiting::kChoice:
+      return "Type the number of your choice, then press Enter.  Ctrl-C leaves the letter.";
+    case Awaiting::kEnter:
+      return "Press Enter to go on.";
+  }
+  return "";
+}
+
+bool Terminal::TakeEvents() {
+  bool redraw = false;
+  if (signals::continued != 0) {
+    signals::continued = 0;
+    // The shell had the terminal meanwhile, with its own modes and screen.
+    modes_.Reapply();
+    display_.Invalidate();
+    display_.QuerySize();
+    redraw = true;
+  }
+  if (signals::resized != 0) {
+    signals::resized = 0;
+    display_.Invalidate();
+    display_.QuerySize();
+    redraw = true;
+  }
+  return redraw;
+}
+
+Key Terminal::ReadKey() {
+  for (;;) {
+    if (TakeEvents() && waiting_on_ != nullptr) display_.ShowWait(*waiting_on_, Hint(awaiting_));
+    if (signals::stop != 0) return kKeyBreak;  // the console weighs it against the signal
+    // Keys typed while the letter cannot be seen wait until it can; Ctrl-C
+    // still comes through, as a signal.
+    if (std::optional<Key> key = keys_.Wait(display_.Fits())) return *key;
+  }
+}
+
+void Terminal::PresentBeforeWait(const Screen& screen, Awaiting awaiting) {
+  waiting_on_ = &screen;
+  awaiting_ = awaiting;
+  TakeEvents();
+  // A key typed ahead is read at once: the frame can wait for the next
+  // frame interval, or for a wait whose key is not there yet.
+  if (display_.Fits() && display_.ShowedLately() && keys_.KeyReady()) return;
+  display_.ShowWait(screen, Hint(awaiting));
+}
+
+void Terminal::OfferProgress(const Screen& screen) {
+  waiting_on_ = nullptr;
+  TakeEvents();
+  display_.ShowProgress(screen);
+}
+
+void Terminal::Finish(const Screen& screen, const std::string& report) {
+  if (finished_) return;
+  finished_ = true;
+  TakeEvents();
+  display_.Finish(screen, report);
+}
+
+}  // namespace letter

@@ -1,0 +1,149 @@
+"""`make deb` on a fresh clone: the Debian package's control data and files,
+and the program unpacked from it reading the disk that comes with it. Where
+the test may change the machine it runs on (as root, with CI or
+LETTER_INSTALL_TEST set), the package is also installed with apt-get and
+removed again."""
+
+import glob
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import Case, copy_working_tree, main, project_version
+
+# Keys that open the first story and then run out: Ctrl-Break (255) once the
+# story was found, 002 if it was not.
+OPEN_A_STORY = b"\r\r\r1\r1\r"
+DISK = "usr/share/games/letter/disk"
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, timeout=options.pop("timeout", 120), **options)
+
+
+class Package(Case):
+    needs = ("make", "cmake", "ninja", "dpkg", "dpkg-deb", "dpkg-shlibdeps", "file")
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.work = tempfile.mkdtemp(prefix="letter-deb-")
+        try:
+            clone = copy_working_tree(cls.source, os.path.join(cls.work, "letter"))
+            # A make of its own: nothing of the make that runs the tests.
+            env = {name: value for name, value in os.environ.items()
+                   if name not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+            done = run(["make", "deb"], cwd=clone, env=env, stdin=subprocess.DEVNULL, timeout=900)
+            if done.returncode != 0:
+                raise AssertionError("make deb failed:\n" + done.stderr.decode(errors="replace"))
+            debs = glob.glob(os.path.join(clone, "build", "deb", "*.deb"))
+            if len(debs) != 1:
+                raise AssertionError("make deb made %r" % debs)
+            cls.deb = debs[0]
+            cls.unpacked = os.path.join(cls.work, "unpacked")
+            subprocess.run(["dpkg-deb", "-x", cls.deb, cls.unpacked], check=True)
+            cls.disk_names = sorted(os.listdir(os.path.join(clone, "disk")))
+        except BaseException:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+        super().tearDownClass()
+
+    def field(self, name):
+        return run(["dpkg-deb", "-f", self.deb, name], check=True).stdout.decode().strip()
+
+    def test_control_data(self):
+        version = project_version(self.source)
+        architecture = run(["dpkg", "--print-architecture"], check=True).stdout.decode().strip()
+        self.assertEqual(os.path.basename(self.deb), "letter_%s_%s.deb" % (version, architecture))
+        for name, expected in [("Package", "letter"), ("Version", version), ("Architecture", architecture),
+                               ("Section", "games"), ("Priority", "optional")]:
+            self.assertEqual(self.field(name), expected, name)
+        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
+        self.assertTrue(self.field("Description").startswith("personal letter from a DOS floppy"))
+        # Read off the program by dpkg-shlibdeps: the C library and terminfo,
+        # each with the least version the program needs.
+        depends = {re.match(r"[a-z0-9.+-]+", part.strip()).group(0): part.strip()
+                   for part in self.field("Depends").split(",")}
+        self.assertIn("libc6", depends)
+        self.assertTrue({"libtinfo6", "libncursesw6"} & set(depends), depends)
+        self.assertRegex(depends["libc6"], r"^libc6 \(>= [0-9.]+\)$")
+        self.assertFalse([name for name in depends if "asan" in name or "ubsan" in name or "gtest" in name])
+
+    def test_files(self):
+        listing = run(["dpkg-deb", "-c", self.deb], check=True).stdout.decode().splitlines()
+        files, folders = {}, {}
+        for line in listing:
+            mode, owner, _, _, _, path = line.split(None, 5)
+            self.assertEqual(owner, "root/root", line)
+            path = path[2:].rstrip("/")  # "./usr/games/letter"
+            (folders if mode.startswith("d") else files)[path] = mode
+        expected = {"usr/games/letter": "-rwxr-xr-x", "usr/games/letter-check": "-rwxr-xr-x",
+                    "usr/share/man/man6/letter.6.gz": "-rw-r--r--",
+                    "usr/share/man/man6/letter-check.6.gz": "-rw-r--r--",
+                    "usr/share/doc/letter/copyright": "-rw-r--r--"}
+        expected.update({DISK + "/" + name: "-rw-r--r--" for name in self.disk_names})
+        self.assertEqual(files, expected)
+        self.assertEqual(set(folders.values()), {"drwxr-xr-x"})
+
+    def test_the_unpacked_program_reads_the_disk_it_came_with(self):
+        letter = os.path.join(self.unpacked, "usr/games/letter")
+        done = run([letter, os.path.join(self.unpacked, DISK)], input=OPEN_A_STORY)
+        self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
+        self.assertNotIn(b"Runtime error", done.stdout)
+        self.assertEqual(run([letter, "--version"]).stdout.decode(), "letter %s\n" % self.field("Version"))
+        done = run([os.path.join(self.unpacked, "usr/games/letter-check"), os.path.join(self.unpacked, DISK)])
+        self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+        # Stripped, as Debian ships programs.
+        self.assertIn("stripped", run(["file", letter]).stdout.decode())
+        self.assertNotIn("not stripped", run(["file", letter]).stdout.decode())
+
+    def test_the_manual_page_is_compressed_as_debian_wants(self):
+        with open(os.path.join(self.unpacked, "usr/share/man/man6/letter.6.gz"), "rb") as file:
+            header = file.read(10)
+        # gzip -9n: no file name, no time, best compression.
+        self.assertEqual(header[:3], b"\x1f\x8b\x08")
+        self.assertEqual(header[3] & 0x08, 0, "a file name in the header")
+        self.assertEqual(header[4:8], bytes(4), "a time in the header")
+        self.assertEqual(header[8], 2, "not the best compression")
+        with gzip.open(os.path.join(self.unpacked, "usr/share/man/man6/letter.6.gz")) as file:
+            page = file.read()
+        self.assertIn(b"/usr/share/games/letter/disk", page)
+        if shutil.which("groff"):
+            done = run(["groff", "-man", "-ww", "-z"], input=page)
+            self.assertEqual((done.returncode, done.stderr), (0, b""))
+
+    def test_installs_and_removes_with_apt(self):
+        if os.geteuid() != 0 or not (os.environ.get("CI") or os.environ.get("LETTER_INSTALL_TEST")):
+            raise unittest.SkipTest("installs for real only as root on a machine for tests (CI or LETTER_INSTALL_TEST)")
+        if not shutil.which("apt-get"):
+            raise unittest.SkipTest("no apt-get")
+        status = run(["dpkg-query", "-W", "-f=${db:Status-Status}", "letter"]).stdout.decode()
+        if status == "installed" or os.path.exists("/usr/games/letter"):
+            raise unittest.SkipTest("a letter is installed already; it is left alone")
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        done = run(["apt-get", "install", "-y", "-q", self.deb], env=env, stdin=subprocess.DEVNULL, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace"))
+        try:
+            done = run(["/usr/games/letter", "/usr/share/games/letter/disk"], input=OPEN_A_STORY)
+            self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
+            self.assertNotIn(b"Runtime error", done.stdout)
+            listed = run(["dpkg", "-L", "letter"], check=True).stdout.decode().split()
+            self.assertIn("/usr/share/man/man6/letter.6.gz", listed)
+        finally:
+            done = run(["apt-get", "purge", "-y", "-q", "letter"], env=env, stdin=subprocess.DEVNULL, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        for path in ("/usr/games/letter", "/usr/share/games/letter", "/usr/share/doc/letter",
+                     "/usr/share/man/man6/letter.6.gz"):
+            self.assertFalse(os.path.lexists(path), path)
+
+
+if __name__ == "__main__":
+    main()
