@@ -571,7 +571,8 @@
 
   // ---- The reader's own files ----------------------------------------------
 
-  // The letter's file names by category, from the program's own tables.
+  // The letter's file names by the list each is chosen from (Wistlore, Love
+  // Poems, Quotes and so on), from the program's own tables.
   function readCatalogue() {
     const names = new Map();
     const categories = [];

@@ -988,12 +988,14 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
     const cases = [
       [[...Object.keys(readerFiles).map((f) => path.join(readerDisk, f)), path.join(junk, 'README.TXT')],
         ["3 of the letter's 75.", 'No category is complete.',
-         "In part: Wistlore (1 of 12), Brennic's Poetry (1 of 30), Quotes (1 of 8).", 'Missing: Deep Thoughts.',
+         'In part: Wistlore (1 of 12), Love Poems (1 of 19), Quotes (1 of 8).',
+         'Missing: Deep Thoughts, Insights, Other Poems.',
          'Ignored, as the letter reads no such name: README.TXT.'], ['Complete:']],
     ];
     if (sample.length === 75) {
       cases.push([[...sample, path.join(junk, 'README.TXT')],
-        ["75 of the letter's 75.", "Complete: Wistlore, Deep Thoughts, Brennic's Poetry, Quotes.", 'README.TXT'],
+        ["75 of the letter's 75.", 'Complete: Wistlore, Deep Thoughts, Insights, Love Poems, Other Poems, Quotes.',
+         'README.TXT'],
         ['In part', 'Missing']]);
     }
     try {
