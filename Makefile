@@ -104,37 +104,12 @@ bench: setup-bench
 clean:
 	rm -rf $(BUILD)
 
-# The letter as one web page, build/web/letter.html: the same console and
-# reader code, compiled by emscripten with the page's front end in src/web/.
-# The page holds its script, the program and the sample disk, so it is one
-# file that opens from disk or from a server alike.
+# The letter as one web page, build/web/letter.html: the same CMake
+# description, configured with emscripten's toolchain (src/web/CMakeLists.txt).
+# Debian's emscripten finds its JavaScript tools through NODE_PATH.
 WEB := $(BUILD)/web
-WEB_SOURCES := $(wildcard src/console/*.cpp src/reader/*.cpp src/reader/sections/*.cpp src/web/*.cpp)
-WEB_OBJECTS := $(WEB_SOURCES:%.cpp=$(WEB)/obj/%.o)
-# Drive A of the page is the sample disk; without one the page still builds,
-# with an empty drive A, and the reader can bring their own.
-WEB_DISK := $(if $(wildcard disk/*),--embed-file disk@/a)
-EMXX := NODE_PATH=/usr/share/nodejs em++
-WEB_CXXFLAGS := -std=c++20 -O2 -fexceptions -Isrc -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Werror
-# The reads wait for the page's next key, and long runs of writes give the
-# page its turn, through Asyncify. Both are reached through the console's
-# interfaces, so every indirect call may wait, and a paged view waits deep in
-# the stack.
-WEB_LDFLAGS := -O2 -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 \
-  -sSINGLE_FILE=1 -sMINIFY_HTML=0 -sENVIRONMENT=web \
-  -sEXPORTED_FUNCTIONS=_main,_letter_run,_letter_break -sEXPORTED_RUNTIME_METHODS=ccall,FS \
-  --shell-file src/web/page.html --pre-js src/web/page.js
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 
 web: setup-web
-	@$(MAKE) --no-print-directory $(WEB)/letter.html
-
-$(WEB)/letter.html: $(WEB_OBJECTS) src/web/page.html src/web/page.js $(wildcard disk/*)
-	@echo "Linking $@"
-	@$(EMXX) $(WEB_LDFLAGS) $(WEB_DISK) $(WEB_OBJECTS) -o $@
-
-$(WEB)/obj/%.o: %.cpp
-	@mkdir -p $(@D)
-	@echo "Compiling $< for the page"
-	@$(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
-
--include $(WEB_OBJECTS:.o=.d)
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB)

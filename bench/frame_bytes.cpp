@@ -329,7 +329,7 @@ int Main(int argc, char** argv) {
   MeasuringDisplay display(can);
   // The introduction, then every menu: each category and each of its lists,
   // left with a number that names nothing, and 99.
-  ScriptKeyboard keys("\r\r\r" "1\r0\r\r" "2\r1\r0\r\r2\r0\r\r22\r" "3\r1\r0\r\r2\r0\r\r3\r" "4\r100\r" "99\r");
+  ScriptedKeyboard keys("\r\r\r" "1\r0\r\r" "2\r1\r0\r\r2\r0\r\r22\r" "3\r1\r0\r\r2\r0\r\r3\r" "4\r100\r" "99\r");
   Console console(keys, display);
   MemoryDrive drive;
   RunProgram(console, drive);

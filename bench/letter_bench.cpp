@@ -134,8 +134,8 @@ void View(benchmark::State& state, const char* name, std::string keys) {
   for (auto _ : state) {
     MemoryDrive drive;
     drive.Add(name, text);
-    ScriptKeyboard keyboard(keys);
-    NoDisplay display;
+    ScriptedKeyboard keyboard(keys);
+    RecordingDisplay display(RecordingDisplay::Keep::kCounts);
     Console console(keyboard, display);
     benchmark::DoNotOptimize(RunProgram(console, drive).exit_code);
   }

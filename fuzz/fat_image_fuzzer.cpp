@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/fat_drive.hpp"
-#include "data_file_names.hpp"
 #include "fuzz_support.hpp"
+#include "reader/catalogue.hpp"
 
 using namespace letter;
 
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FatDrive drive(std::make_unique<MemorySectors>(std::vector<uint8_t>(data, data + size)));
   // Not a whole number of sectors, so that reads end inside clusters.
   std::vector<uint8_t> buffer(700);
-  for (std::string_view name : kDataFileNames) {
+  static const std::vector<CatalogueItem> items = AllItems();
+  for (const CatalogueItem& item : items) {
+    const std::string_view name = item.file_name;
     std::unique_ptr<DriveFile> file;
     int error = drive.Open(name, &file);
     fuzz::Check(error == 0 || error == kFileNotFound || error == kUnknownMedia || error == kGeneralFailure,

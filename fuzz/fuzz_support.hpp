@@ -1,13 +1,12 @@
-// What the fuzz targets share: keys made from the fuzzer's bytes, and a
-// display that checks the screen model every time the console shows it.
+// What the fuzz targets share beyond the tests' stand-ins: keys made from the
+// fuzzer's bytes, and a display that checks the screen model every time the
+// console shows it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <deque>
-#include <string_view>
 
 #include "console/console.hpp"
 
@@ -62,24 +61,7 @@ class FuzzKeyboard : public Keyboard {
   long reads_ = 0;
 };
 
-// Keys from a fixed script, then Ctrl-Break.
-class ScriptKeyboard : public Keyboard {
- public:
-  void Type(std::string_view typed) {
-    for (char c : typed) keys_.push_back(static_cast<uint8_t>(c));
-  }
-  Key ReadKey() override {
-    if (keys_.empty()) return kKeyBreak;
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  bool Exhausted() const { return keys_.empty(); }
-
- private:
-  std::deque<Key> keys_;
-};
-
+// Checks the screen model every time the console shows it.
 class CheckingDisplay : public Display {
  public:
   void PresentBeforeWait(const Screen& screen, Awaiting) override {

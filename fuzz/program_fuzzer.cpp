@@ -5,11 +5,12 @@
 // Every file exists, so no other run-time error may appear.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "../tests/support.hpp"
-#include "data_file_names.hpp"
 #include "fuzz_support.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/program.hpp"
+#include "support/memory_drive.hpp"
 
 using namespace letter;
 
@@ -31,9 +32,11 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testing::MemoryDrive drive;
-  for (std::string_view name : kDataFileNames) {
+  static const std::vector<CatalogueItem> items = AllItems();
+  for (const CatalogueItem& item : items) {
     // Two lines naming the file: enough to page and to show whole.
-    drive.Add(std::string(name), std::string(name) + "\r\n" + std::string(name) + "\r\n");
+    const std::string name(item.file_name);
+    drive.Add(name, name + "\r\n" + name + "\r\n");
   }
   fuzz::FuzzKeyboard keys(data, size);
   fuzz::CheckingDisplay display;

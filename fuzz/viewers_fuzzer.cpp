@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "../tests/support.hpp"
 #include "fuzz_support.hpp"
 #include "reader/program.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
 
 using namespace letter;
 
@@ -37,8 +38,7 @@ size_t CountLines(const std::string& content) {
 Ending Run(const std::string& typed, const std::string& name, const std::string& content, long* waits) {
   testing::MemoryDrive drive;
   drive.Add(name, content);
-  fuzz::ScriptKeyboard keys;
-  keys.Type(typed);
+  testing::ScriptedKeyboard keys(typed);
   fuzz::CheckingDisplay display;
   Console console(keys, display);
   Ending ending = RunProgram(console, drive);

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "console/colors.hpp"
-#include "support.hpp"
+#include "support/display.hpp"
+#include "support/keyboard.hpp"
 
 namespace letter {
 namespace {
@@ -95,8 +96,8 @@ TEST(Screen, ClearBlanksInTheCurrentAttribute) {
 TEST(Console, SetTextColorTakesBlinkFromTheHighBitsAndKeepsTheBackground) {
   ScriptedKeyboard keys;
   RecordingDisplay display;
-  Console console(keys, display);
-  console.screen().SetTextAttribute(0x17);  // LightGray on Blue
+  Console console(keys, display, 0x97);  // blinking LightGray on Blue, as found
+  EXPECT_EQ(console.screen().TextAttribute(), 0x17);  // the text does not blink
   const struct {
     int colour;
     uint8_t attribute;
@@ -192,7 +193,7 @@ TEST(LineInput, BackspaceErasesAcrossTheWrap) {
   for (int i = 0; i < 3; ++i) more.Press(kKeyBackspace);
   more.Type("\r");
   Console input(more, display);
-  for (char c : std::string(21, 'p')) input.screen().Put(static_cast<uint8_t>(c));  // a prompt
+  for (char c : std::string(21, 'p')) input.WriteChar(static_cast<uint8_t>(c));  // a prompt
   EXPECT_EQ(input.ReadLine(), std::string(57, '1'));
   EXPECT_EQ(Row(input.screen(), 0), std::string(21, 'p') + std::string(57, '1'));
   EXPECT_EQ(Row(input.screen(), 1), "");
@@ -207,7 +208,7 @@ TEST(LineInput, BackspaceErasesWhatScrolledUp) {
   keys.Type("\r");
   RecordingDisplay display;
   Console console(keys, display);
-  for (int i = 0; i < 24; ++i) console.screen().Put('\n');
+  for (int i = 0; i < 24; ++i) console.WriteChar('\n');
   EXPECT_EQ(console.ReadLine(), std::string(79, '1'));
   EXPECT_EQ(Row(console.screen(), 23), std::string(79, '1'));
   EXPECT_EQ(Row(console.screen(), 24), "");

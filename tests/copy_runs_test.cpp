@@ -13,7 +13,8 @@
 #include "console/data_file.hpp"
 #include "console/text_scan.hpp"
 #include "reader/letter.hpp"
-#include "support.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {
@@ -274,9 +275,8 @@ struct Copied {
 Copied CopyByteByByte(MemoryDrive& drive, uint8_t attribute, bool paged) {
   SnapshotKeyboard keys(std::string(100000, '\r'));
   CountingDisplay display;
-  Console console(keys, display);
+  Console console(keys, display, attribute);
   keys.screen = &console.screen();
-  console.screen().SetTextAttribute(attribute);
   console.ClearScreen();
   DosTextFile file(drive);
   file.Open("a:\\T.DAT", kHere);

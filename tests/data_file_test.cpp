@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "console/host_drive.hpp"
-#include "support.hpp"
+#include "support/as_non_root.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {

@@ -18,28 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every name the menus open, in the order of the menus.
-const std::vector<std::string> kNames = {
-    // Wistlore
-    "newspapr.dat", "pimmodar.dat", "hideseek.dat", "bikes.dat", "babysit.dat", "armwrest.dat",
-    "brownie.dat", "hairspry.dat", "rockclim.dat", "lovenote.dat", "earpain.dat", "pool.dat",
-    // Deep Thoughts and Insights
-    "dt1.dat", "dt2.dat", "dt3.dat", "dt4.dat", "dt5.dat", "dt6.dat", "dt7.dat", "dt8.dat",
-    "dt9.dat", "dt10.dat", "dt11.dat", "dt12.dat", "dt13.dat", "dt14.dat", "dt15.dat",
-    "dt16.dat", "dt17.dat", "dt18.dat", "in1.dat", "in2.dat", "in3.dat", "in4.dat", "in5.dat",
-    "in6.dat", "in7.dat",
-    // Love poems
-    "intro.dat", "just.dat", "howcani.dat", "dreams.dat", "teardrop.dat", "honor.dat",
-    "towhom.dat", "flawless.dat", "you.dat", "heart.dat", "ithought.dat", "forbfrut.dat",
-    "crazy.dat", "forblove.dat", "wind.dat", "manmoon.dat", "songloss.dat", "drowned.dat",
-    "tears.dat",
-    // Other poems
-    "why.dat", "callwild.dat", "sheep.dat", "realyou.dat", "getorlem.dat", "praywarr.dat",
-    "myhero.dat", "momsday.dat", "treefort.dat", "babyday.dat", "death.dat",
-    // Quotes
-    "ac.dat", "df.dat", "gi.dat", "km.dat", "np.dat", "qs.dat", "tv.dat", "wy.dat",
-};
-
 constexpr char kCtrlZ = 26;
 
 std::string Lower(std::string text) {
@@ -84,7 +62,8 @@ std::vector<std::string> Lines(std::string bytes) {
 
 TEST(SampleDisk, HoldsExactlyTheFilesTheMenusName) {
   const auto found = DiskFiles();
-  const std::set<std::string> wanted(kNames.begin(), kNames.end());
+  std::set<std::string> wanted;
+  for (const letter::CatalogueItem& item : letter::AllItems()) wanted.insert(Lower(std::string(item.file_name)));
   ASSERT_EQ(wanted.size(), 75u);
   for (const auto& name : wanted) EXPECT_TRUE(found.contains(name)) << name << " is missing";
   for (const auto& [name, path] : found) {

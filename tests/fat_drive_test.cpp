@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "console/host_drive.hpp"
-#include "data_file_names.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/program.hpp"
-#include "support.hpp"
+#include "support/as_non_root.hpp"
+#include "support/keyboard.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
@@ -426,14 +428,6 @@ class NamesOpened : public Drive {
   Drive& drive_;
 };
 
-// Every screen the letter waited on, and how it ended.
-class EveryWait : public Display {
- public:
-  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens.push_back(screen); }
-  void OfferProgress(const Screen&) override {}
-  std::vector<Screen> screens;
-};
-
 struct LetterRun {
   Ending ending;
   std::vector<Screen> screens;  // at each wait, then the last
@@ -441,13 +435,13 @@ struct LetterRun {
 };
 
 LetterRun RunLetter(Drive& drive, const std::string& typed) {
-  testing::ScriptedKeyboard keys("\r\r\r" + typed);
-  EveryWait display;
-  Console console(keys, display);
+  testing::ScriptedKeyboard keys(std::string(testing::kPastIntroduction) + typed);
+  testing::RecordingDisplay display(testing::RecordingDisplay::Keep::kEveryWait);
   NamesOpened names(drive);
-  Ending ending = RunProgram(console, names);
-  display.screens.push_back(console.screen());
-  return {ending, display.screens, names.names};
+  const testing::LetterRun run = testing::RunLetter(keys, display, names);
+  std::vector<Screen> screens = display.every_wait();
+  screens.push_back(run.screen);
+  return {run.ending, screens, names.names};
 }
 
 bool SameScreen(const Screen& a, const Screen& b) {
@@ -592,14 +586,16 @@ TEST_F(MadeImages, TheSampleDiskReadsAndShowsAsTheSameFilesInAFolder) {
   HostDrive folder(LETTER_DISK_DIR);
   const LetterRun by_folder = RunLetter(folder, Tour());
   EXPECT_EQ(by_folder.ending.exit_code, 0);
-  for (std::string_view name : kDataFileNames) {
+  for (const CatalogueItem& item : AllItems()) {
+    const std::string_view name = item.file_name;
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(by_folder.opened.count(upper), 1u) << "the tour reaches " << name;
   }
   for (const auto& [what, image] : images) {
     std::unique_ptr<Drive> drive = OpenImageDrive(Path(image));
-    for (std::string_view name : kDataFileNames) {
+    for (const CatalogueItem& item : AllItems()) {
+      const std::string_view name = item.file_name;
       Reading from_image = ReadAll(*drive, name);
       Reading from_folder = ReadAll(folder, name);
       EXPECT_EQ(from_image.open_error, 0) << what << ": " << name;

@@ -9,76 +9,35 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "console/host_drive.hpp"
-#include "data_file_names.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/program.hpp"
-#include "support.hpp"
+#include "support/display.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
+using testing::LetterRun;
 using testing::MemoryDrive;
+using testing::RecordingDisplay;
+using testing::ScriptedKeyboard;
 
-// The introduction's three footers.
-const std::string kIntroduction = "\r\r\r";
+const std::string kIntroduction(testing::kPastIntroduction);
 
-// Keys from a script, with things done to the world when a given number of
-// keys has been read. Ctrl-Break when the script runs out.
-class ActingKeyboard : public Keyboard {
- public:
-  explicit ActingKeyboard(std::string typed) : typed_(std::move(typed)) {}
-  // `action` runs right before key number `index` (from 0) is handed out.
-  void Before(size_t index, std::function<void()> action) { actions_[index] = std::move(action); }
-
-  Key ReadKey() override {
-    if (auto action = actions_.find(next_); action != actions_.end()) action->second();
-    if (next_ >= typed_.size()) return kKeyBreak;
-    return static_cast<uint8_t>(typed_[next_++]);
-  }
-  bool Exhausted() const { return next_ >= typed_.size(); }
-
- private:
-  std::string typed_;
-  size_t next_ = 0;
-  std::map<size_t, std::function<void()>> actions_;
-};
-
-// Every screen the letter waited on, as text.
-class WaitRecorder : public Display {
- public:
-  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens_.push_back(ScreenText(screen)); }
-  void OfferProgress(const Screen&) override {}
-  bool EverShowed(const std::string& text) const {
-    for (const std::string& screen : screens_) {
-      if (screen.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  std::vector<std::string> screens_;
-};
-
-struct Outcome {
-  Ending ending;
-  Screen screen;
-  bool keys_left;
-};
-
-Outcome RunLetter(ActingKeyboard& keys, Drive& drive, Display* display = nullptr) {
-  WaitRecorder ignored;
-  Console console(keys, display != nullptr ? *display : ignored);
-  Ending ending = RunProgram(console, drive);
-  return {ending, console.screen(), !keys.Exhausted()};
+// From the main menu on.
+LetterRun RunFromMainMenu(const std::string& typed, Drive& drive) {
+  return testing::RunLetter(kIntroduction + typed, drive);
 }
 
-Outcome RunLetter(const std::string& typed, Drive& drive) {
-  ActingKeyboard keys(kIntroduction + typed);
-  return RunLetter(keys, drive);
+LetterRun RunWith(ScriptedKeyboard& keys, Drive& drive) {
+  RecordingDisplay display;
+  return testing::RunLetter(keys, display, drive);
 }
 
 // The error number of the report that ends `row` (from 0), "Runtime error
@@ -110,7 +69,10 @@ void ExpectOnlyRow(const Screen& screen, int row) {
 // Drive A in memory with every data file, each holding its own name.
 MemoryDrive FullDrive() {
   MemoryDrive drive;
-  for (std::string_view name : kDataFileNames) drive.Add(std::string(name), std::string(name) + "\r\n");
+  for (const CatalogueItem& item : AllItems()) {
+    const std::string name(item.file_name);
+    drive.Add(name, name + "\r\n");
+  }
   return drive;
 }
 
@@ -135,7 +97,7 @@ TEST(DriveFaults, AFailedOpenEndsAtOnceWithItsDosNumber) {
       drive.FailOpen("newspapr.dat", c.error);
     }
     // The first story; its footer must never come.
-    Outcome run = RunLetter("1\r1\r\r99\r", drive);
+    LetterRun run = RunFromMainMenu("1\r1\r\r99\r", drive);
     EXPECT_EQ(run.ending.exit_code, c.error) << c.what;
     EXPECT_EQ(run.ending.signal, 0) << c.what;
     // The Wistlore menu was cleared away before the open: the report stands
@@ -167,7 +129,7 @@ TEST(DriveFaults, AReadErrorLeavesWhatWasShownAndReportsAtTheCursor) {
   for (const auto& c : cases) {
     MemoryDrive drive = FullDrive();
     drive.FailRead("newspapr.dat", story, c.after, kGeneralFailure);
-    Outcome run = RunLetter("1\r1\r\r99\r", drive);
+    LetterRun run = RunFromMainMenu("1\r1\r\r99\r", drive);
     EXPECT_EQ(run.ending.exit_code, kGeneralFailure) << c.after;
     EXPECT_EQ(ReportOn(run.screen, c.report_row), kGeneralFailure) << c.after;
     std::string row = RowText(run.screen, c.report_row);
@@ -185,12 +147,38 @@ TEST(DriveFaults, AReadErrorInTheSecondPageStopsAtThatPage) {
   for (int line = 1; line <= 40; ++line) range += "quote " + std::to_string(line) + "\r\n";
   MemoryDrive drive = FullDrive();
   drive.FailRead("AC.dat", range, range.find("quote 30"), kGeneralFailure);
-  Outcome run = RunLetter("4\r1\r\r\r100\r99\r", drive);
+  LetterRun run = RunFromMainMenu("4\r1\r\r\r100\r99\r", drive);
   EXPECT_EQ(run.ending.exit_code, kGeneralFailure);
   // The first page scrolled up by the second: quote 29 is the last line shown.
   std::string text = ScreenText(run.screen);
   EXPECT_NE(text.find("quote 29\nRuntime error 162 at "), std::string::npos) << text;
   EXPECT_EQ(text.find("quote 30"), std::string::npos);
+}
+
+TEST(DriveFaults, ACtrlBreakPendingWhenAnOpenFailsDoesNotTakeTheReportsPlace) {
+  // Ctrl-Break pressed while the drive was busy failing.
+  class BreakingDrive : public Drive {
+   public:
+    explicit BreakingDrive(volatile std::sig_atomic_t* interrupt) : interrupt_(interrupt) {}
+    int Open(std::string_view, std::unique_ptr<DriveFile>*) override {
+      *interrupt_ = SIGINT;
+      return kGeneralFailure;
+    }
+
+   private:
+    volatile std::sig_atomic_t* interrupt_;
+  };
+  volatile std::sig_atomic_t interrupt = 0;
+  BreakingDrive drive(&interrupt);
+  ScriptedKeyboard keys(kIntroduction + "1\r1\r");
+  RecordingDisplay display;
+  Console console(keys, display);
+  console.WatchInterrupts(&interrupt);
+  const Ending ending = RunProgram(console, drive);
+  EXPECT_EQ(ending.exit_code, kGeneralFailure);
+  EXPECT_EQ(ReportOn(console.screen(), 0), kGeneralFailure);
+  EXPECT_EQ(ScreenText(console.screen()).find("^C"), std::string::npos);
+  EXPECT_EQ(console.screen().CursorRow(), 1);
 }
 
 // --- Drive A as a folder of the host ---------------------------------------
@@ -203,7 +191,10 @@ class HostDisk : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    for (std::string_view name : kDataFileNames) Write(std::string(name), std::string(name) + "\r\n");
+    for (const CatalogueItem& item : AllItems()) {
+      const std::string name(item.file_name);
+      Write(name, name + "\r\n");
+    }
   }
   void TearDown() override {
     std::error_code ignored;
@@ -240,7 +231,7 @@ TEST_F(HostDisk, ANameThatIsNoRegularFileIsRefusedWithoutWaiting) {
     std::filesystem::remove(path);
     c.make(path);
     HostDrive drive(folder_.string());
-    Outcome run = RunLetter("1\r1\r\r99\r", drive);
+    LetterRun run = RunFromMainMenu("1\r1\r\r99\r", drive);
     EXPECT_EQ(run.ending.exit_code, c.error) << c.what;
     EXPECT_EQ(ReportOn(run.screen, 0), c.error) << c.what;
     ExpectOnlyRow(run.screen, 0);
@@ -254,9 +245,9 @@ TEST_F(HostDisk, TheDriveFolderRemovedWhileRunningIsDriveNotReady) {
   // A story, its footer, then the second story: the folder goes while the
   // first footer waits.
   const std::string typed = kIntroduction + "1\r1\r\r1\r2\r\r99\r";
-  ActingKeyboard keys(typed);
+  ScriptedKeyboard keys(typed);
   keys.Before(kIntroduction.size() + 4, [&] { std::filesystem::remove_all(folder_); });
-  Outcome run = RunLetter(keys, drive);
+  LetterRun run = RunWith(keys, drive);
   EXPECT_EQ(run.ending.exit_code, kDriveNotReady);
   EXPECT_EQ(ReportOn(run.screen, 0), kDriveNotReady);
   ExpectOnlyRow(run.screen, 0);
@@ -292,11 +283,11 @@ TEST_F(HostDisk, AFileThatGrowsOrShrinksWhileShownEndsTheViewWhereTheFileNowEnds
     HostDrive drive(folder_.string());
     // More Enters than there can be pages; the quotes menu skips the rest.
     const std::string typed = kIntroduction + "4\r1\r" + std::string(1000, '\r') + "100\r99\r";
-    ActingKeyboard keys(typed);
+    ScriptedKeyboard keys(typed);
     // At the first page wait.
     keys.Before(kIntroduction.size() + 4, [&] { c.change(Path("AC.dat")); });
-    WaitRecorder waits;
-    Outcome run = RunLetter(keys, drive, &waits);
+    RecordingDisplay waits(RecordingDisplay::Keep::kEveryWait);
+    LetterRun run = testing::RunLetter(keys, waits, drive);
     EXPECT_EQ(run.ending.exit_code, 0) << c.what;
     EXPECT_TRUE(waits.EverShowed(c.shown)) << c.what;
     if (c.not_shown != nullptr) {
@@ -311,17 +302,17 @@ TEST(HostileFiles, ALineOfAMegabyteIsShownAndCountsAsOneLine) {
   drive.Add("newspapr.dat", line + "\r\nthe end\r\n");
   drive.Add("AC.dat", line + "\r\n");
   // Whole: the line wraps over every row and the story's end follows it.
-  Outcome plain = RunLetter("1\r1\r\r99\r", drive);
+  LetterRun plain = RunFromMainMenu("1\r1\r\r99\r", drive);
   EXPECT_EQ(plain.ending.exit_code, 0);
   // In pages: one line is one page, so one wait, answered with a line that
   // is no number: a second wait would leave it for the quotes menu.
-  Outcome paged = RunLetter("4\r1\rx\r100\r99\r", drive);
+  LetterRun paged = RunFromMainMenu("4\r1\rx\r100\r99\r", drive);
   EXPECT_EQ(paged.ending.exit_code, 0);
   EXPECT_FALSE(paged.keys_left);
 
-  ActingKeyboard keys(kIntroduction + "1\r1\r\r99\r");
-  WaitRecorder waits;
-  RunLetter(keys, drive, &waits);
+  ScriptedKeyboard keys(kIntroduction + "1\r1\r\r99\r");
+  RecordingDisplay waits(RecordingDisplay::Keep::kEveryWait);
+  testing::RunLetter(keys, waits, drive);
   // The footer's screen: x to the brim above the end of the story.
   EXPECT_TRUE(waits.EverShowed(std::string(80, 'x') + "\n" + std::string((1 << 20) % 80, 'x') + "\nthe end\n"));
 }

@@ -6,39 +6,30 @@
 
 #include "console/colors.hpp"
 #include "reader/program.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
 using testing::MemoryDrive;
+using testing::RecordingDisplay;
 using testing::ScriptedKeyboard;
-
-// Keeps the screen as it stood at every wait for a key. The last one is what
-// the reader saw when the script ran out, before "^C" and its line end (which
-// scrolls when the wait is on the bottom row) changed it.
-class WaitRecorder : public Display {
- public:
-  void PresentBeforeWait(const Screen& screen, Awaiting) override { screens_.push_back(screen); }
-  void OfferProgress(const Screen&) override {}
-  const std::vector<Screen>& screens() const { return screens_; }
-
- private:
-  std::vector<Screen> screens_;
-};
 
 struct Outcome {
   Ending ending;
+  // The screen at every wait. The last one is what the reader saw when the
+  // script ran out, before "^C" and its line end (which scrolls when the wait
+  // is on the bottom row) changed it.
   std::vector<Screen> waits;
 };
 
-Outcome RunLetter(std::string_view typed) {
+Outcome RunFromTheStart(std::string_view typed) {
   ScriptedKeyboard keys(typed);
-  WaitRecorder display;
-  Console console(keys, display);
+  RecordingDisplay display(RecordingDisplay::Keep::kEveryWait);
   MemoryDrive drive;
-  Ending ending = RunProgram(console, drive);
-  return {ending, display.screens()};
+  const Ending ending = testing::RunLetter(keys, display, drive).ending;
+  return {ending, display.every_wait()};
 }
 
 constexpr std::string_view kFooter = "---- Press Enter ----";
@@ -143,7 +134,7 @@ TEST(Introduction, EachScreenStandsWhereTheReaderReadsIt) {
     }
     keys += typed[screen];
 
-    Outcome run = RunLetter(keys);
+    Outcome run = RunFromTheStart(keys);
     EXPECT_EQ(run.ending.exit_code, 255);  // the script ran out at this footer
     ASSERT_FALSE(run.waits.empty());
     ExpectScreen(run.waits.back(), kScreens[screen], typed[screen], scrolls);
@@ -154,7 +145,7 @@ TEST(Introduction, OnlyTheThirdEnterLeadsToTheMainMenu) {
   // Lines that the main menu would take as choices, one at each footer, then
   // the 99 that really ends the letter.
   const std::string keys = "99\r1\r4\r99\r";
-  Outcome run = RunLetter(keys);
+  Outcome run = RunFromTheStart(keys);
   EXPECT_EQ(run.ending.exit_code, 0);
 
   // One wait before every key; the keys up to the third Enter are read at

@@ -4,30 +4,20 @@
 
 #include "console/colors.hpp"
 #include "reader/program.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
 using testing::MemoryDrive;
-using testing::RecordingDisplay;
-using testing::ScriptedKeyboard;
 
-// Keys that take the letter through its introduction to the main menu.
-const std::string kIntroduction = "\r\r\r";
+using testing::LetterRun;
 
-struct Outcome {
-  Ending ending;
-  Screen screen;
-  int waits;
-};
-
-Outcome RunLetter(const std::string& typed, MemoryDrive drive = {}) {
-  ScriptedKeyboard keys(kIntroduction + typed);
-  RecordingDisplay display;
-  Console console(keys, display);
-  Ending ending = RunProgram(console, drive);
-  return {ending, console.screen(), display.waits()};
+// From the main menu on, on a drive A with no files.
+LetterRun RunFromMainMenu(const std::string& typed) {
+  MemoryDrive drive;
+  return testing::RunLetter(std::string(testing::kPastIntroduction) + typed, drive);
 }
 
 // The text from `column` (1-based) on `row` (1-based), `length` cells long,
@@ -61,7 +51,7 @@ void ExpectMainMenu(const Screen& screen) {
 }
 
 TEST(MainMenu, IsDrawnCellByCellAndNinetyNineEnds) {
-  Outcome run = RunLetter("99\r");
+  LetterRun run = RunFromMainMenu("99\r");
   EXPECT_EQ(run.ending.exit_code, 0);
   EXPECT_EQ(run.ending.signal, 0);
   ExpectMainMenu(run.screen);
@@ -76,7 +66,7 @@ TEST(MainMenu, IsDrawnCellByCellAndNinetyNineEnds) {
 
 TEST(MainMenu, AnyOtherNumberDrawsItAgainOnAClearedScreen) {
   for (const char* typed : {"0\r", "5\r", "-1\r", "100\r", "32767\r", "\r\r7\r"}) {
-    Outcome run = RunLetter(std::string(typed) + "99\r");
+    LetterRun run = RunFromMainMenu(std::string(typed) + "99\r");
     EXPECT_EQ(run.ending.exit_code, 0) << typed;
     ExpectMainMenu(run.screen);
     EXPECT_EQ(RowText(run.screen, 10), "What is your choice? 99") << typed;
@@ -84,7 +74,7 @@ TEST(MainMenu, AnyOtherNumberDrawsItAgainOnAClearedScreen) {
 }
 
 TEST(MainMenu, ReadsTheAnswerAfterEmptyLines) {
-  Outcome run = RunLetter("\r\r99\r");
+  LetterRun run = RunFromMainMenu("\r\r99\r");
   EXPECT_EQ(run.ending.exit_code, 0);
   // the empty lines moved the echo down, under the prompt
   EXPECT_EQ(RowText(run.screen, 10), "What is your choice?");
@@ -92,7 +82,7 @@ TEST(MainMenu, ReadsTheAnswerAfterEmptyLines) {
 }
 
 TEST(MainMenu, ATokenThatIsNoNumberEndsWithTheReportBelowTheMenu) {
-  Outcome run = RunLetter("abc\r");
+  LetterRun run = RunFromMainMenu("abc\r");
   EXPECT_EQ(run.ending.exit_code, 106);
   ExpectMainMenu(run.screen);
   EXPECT_EQ(RowText(run.screen, 10), "What is your choice? abc");
@@ -102,11 +92,11 @@ TEST(MainMenu, ATokenThatIsNoNumberEndsWithTheReportBelowTheMenu) {
   EXPECT_EQ(report.back(), '.');
   EXPECT_EQ(run.screen.CursorRow(), 12);
   // the place names the menu's read, the same every time
-  EXPECT_EQ(RowText(RunLetter("12abc\r").screen, 11), report);
+  EXPECT_EQ(RowText(RunFromMainMenu("12abc\r").screen, 11), report);
 }
 
 TEST(MainMenu, CtrlBreakEndsWithCaretC) {
-  Outcome run = RunLetter("5\r12");  // the script ends: the scripted reader presses Ctrl-Break
+  LetterRun run = RunFromMainMenu("5\r12");  // the script ends: the scripted reader presses Ctrl-Break
   EXPECT_EQ(run.ending.exit_code, 255);
   EXPECT_EQ(RowText(run.screen, 10), "What is your choice? 12^C");
   EXPECT_EQ(run.screen.CursorRow(), 11);
@@ -115,7 +105,7 @@ TEST(MainMenu, CtrlBreakEndsWithCaretC) {
 
 TEST(MainMenu, RunsAgainFromTheStartValues) {
   for (int i = 0; i < 3; ++i) {
-    Outcome run = RunLetter("99\r");
+    LetterRun run = RunFromMainMenu("99\r");
     EXPECT_EQ(run.ending.exit_code, 0);
     ExpectMainMenu(run.screen);
   }

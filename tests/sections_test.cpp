@@ -6,58 +6,34 @@
 #include <vector>
 
 #include "console/colors.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/letter.hpp"
-#include "reader/program.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
 using testing::MemoryDrive;
-using testing::RecordingDisplay;
-using testing::ScriptedKeyboard;
 
-const MenuTable* const kCategories[] = {&kWistloreMenu, &kDeepThoughtsMenu, &kPoetryMenu, &kQuotesMenu};
-
-// Every data file the menus name, each holding one line: its own name.
+// Every data file the menus name.
 std::vector<std::string> AllDataFiles() {
   std::vector<std::string> names;
-  auto add = [&](const MenuTable& table) {
-    for (const MenuRow& row : table.rows) {
-      if (!row.data_file.empty()) names.emplace_back(row.data_file.substr(3));
-    }
-  };
-  for (const MenuTable* table : kCategories) {
-    add(*table);
-    for (const MenuRow& row : table->rows) {
-      if (row.list != nullptr) add(*row.list);
-    }
-  }
+  for (const CatalogueItem& item : AllItems()) names.emplace_back(item.file_name);
   return names;
 }
 
 MenuTable const* ListOf(const MenuTable& menu, int16_t choice) { return menu.Find(choice)->list; }
 
-struct Tour {
-  Ending ending;
-  Screen screen;
-  Screen at_last_wait;
-  int waits;
+// The whole letter from the main menu on, and what the drive saw.
+struct Tour : testing::LetterRun {
   std::vector<std::string> opened;
-  Globals globals;
-  bool file_open;
   int most_files_open;
 };
 
-// Runs the letter from the main menu on: three Enters pass the introduction.
 Tour Take(const std::string& typed, MemoryDrive drive) {
-  ScriptedKeyboard keys("\r\r\r" + typed);
-  RecordingDisplay display;
-  Console console(keys, display);
-  Letter letter(console, drive);
-  Ending ending = RunProgram(console, letter);
-  return {ending,          console.screen(),  display.last_wait(),     display.waits() - 3,
-          drive.opened(), letter.globals(), letter.DataFileIsOpen(), drive.most_open()};
+  const testing::LetterRun run = testing::RunLetter(std::string(testing::kPastIntroduction) + typed, drive);
+  return {run, drive.opened(), drive.most_open()};
 }
 
 MemoryDrive FixtureDisk() {

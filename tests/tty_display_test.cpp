@@ -25,6 +25,7 @@ class ReplayTerminal {
     int background = -1;
     bool blink = false;
     bool dim = false;
+    bool underline = false;
   };
 
   ReplayTerminal(int rows, int columns)
@@ -121,6 +122,7 @@ class ReplayTerminal {
         if (n == 0) pen_ = Glyph{};
         else if (n == 5) pen_.blink = true;
         else if (n == 2) pen_.dim = true;
+        else if (n == 4) pen_.underline = true;
         else if (n == 38 && k + 2 < numbers.size()) pen_.foreground = numbers[k + 2], k += 2;
         else if (n == 48 && k + 2 < numbers.size()) pen_.background = numbers[k + 2], k += 2;
       }
@@ -235,6 +237,32 @@ TEST(TtyDisplay, AScrollSendsTheNewRowsOnly) {
     ExpectSame(terminal, screen, rows);
     EXPECT_LE(frame.size(), redraw + 16);
   }
+}
+
+// On a terminal without colours Yellow is underlined; the blanks that pad
+// its field or were left by a clear are not, or the screen would be ruled
+// with lines. The blank between two words keeps its underline.
+TEST(TtyDisplay, BlanksThatOnlyPadShowNoUnderline) {
+  TerminalDescription vt100;
+  vt100.term = "letter-vt100";
+  vt100.cup = "\x1b[%i%p1%d;%p2%dH";
+  vt100.clear = "\x1b[H\x1b[2J";
+  vt100.sgr0 = "\x1b[m";
+  vt100.bold = "\x1b[1m";
+  vt100.smul = "\x1b[4m";
+  vt100.am = vt100.xenl = true;
+  TtyDisplay display(-1, TerminalCodes::FromDescription(vt100), true);
+  ReplayTerminal terminal(25, 80);
+  Screen screen;
+  screen.SetTextAttribute(Yellow);
+  screen.Clear();
+  for (char c : std::string("  I Thought of You\r\n")) screen.Put(static_cast<uint8_t>(c));
+  terminal.Feed(display.Frame(screen));
+  EXPECT_EQ(terminal.At(0, 2).ch, U'I');
+  EXPECT_TRUE(terminal.At(0, 2).underline);
+  EXPECT_TRUE(terminal.At(0, 3).underline) << "the blank between two words";
+  for (int column : {0, 1, 18, 79}) EXPECT_FALSE(terminal.At(0, column).underline) << column;
+  for (int column : {0, 40, 79}) EXPECT_FALSE(terminal.At(5, column).underline) << column;
 }
 
 TEST(TtyDisplay, ShowsTheBellOncePerFrame) {

@@ -4,7 +4,9 @@
 
 #include "console/colors.hpp"
 #include "reader/letter.hpp"
-#include "support.hpp"
+#include "support/display.hpp"
+#include "support/keyboard.hpp"
+#include "support/memory_drive.hpp"
 
 namespace letter {
 namespace {

@@ -7,15 +7,13 @@
 
 #include "console/console.hpp"
 #include "reader/letter.hpp"
-#include "reader/program.hpp"
-#include "support.hpp"
+#include "support/memory_drive.hpp"
+#include "support/run_letter.hpp"
 
 namespace letter {
 namespace {
 
 using testing::MemoryDrive;
-using testing::RecordingDisplay;
-using testing::ScriptedKeyboard;
 
 // A drive on which every item is a poem of 50 numbered lines, so that paged
 // views fill their pages.
@@ -33,11 +31,8 @@ struct Run {
 };
 
 Run RunTo(const std::string& typed, MemoryDrive drive = LongItems()) {
-  ScriptedKeyboard keys(typed);
-  RecordingDisplay display;
-  Console console(keys, display);
-  RunProgram(console, drive);
-  return {display.last_wait(), console.screen()};
+  const testing::LetterRun run = testing::RunLetter(typed, drive);
+  return {run.at_last_wait, run.screen};
 }
 
 int RowWith(const Screen& screen, const std::string& text) {

@@ -16,7 +16,10 @@ constexpr size_t kTokenLimit = 32;
 
 }  // namespace
 
-Console::Console(Keyboard& keyboard, Display& display) : keyboard_(keyboard), display_(display) {}
+Console::Console(Keyboard& keyboard, Display& display, uint8_t found)
+    : keyboard_(keyboard), display_(display) {
+  screen_.SetTextAttribute(static_cast<uint8_t>(found & ~Blink));
+}
 
 void Console::ClearScreen() {
   CheckInterrupt();
@@ -139,6 +142,10 @@ int16_t Console::ReadChoice(Place at) {
 }
 
 void Console::WaitForEnter() { ReadLine(); }
+
+void Console::WriteReport(std::string_view report) {
+  for (char c : report) screen_.Put(static_cast<uint8_t>(c));
+}
 
 void Console::ActOnInterrupt() {
   if (*interrupt_ == SIGINT) Break();

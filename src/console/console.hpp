@@ -48,9 +48,10 @@ class Console {
   // have scrolled away before the display looks (see Screen::PutLines).
   static constexpr int kWritesPerShow = 32768;
 
-  Console(Keyboard& keyboard, Display& display);
+  // `found` is the attribute of the screen as the program finds it; the
+  // text takes it, without blink.
+  Console(Keyboard& keyboard, Display& display, uint8_t found = 0x07);
 
-  Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
 
   // A flag that a signal handler sets: SIGINT asks for Ctrl-Break, any other
@@ -88,6 +89,11 @@ class Console {
   void WaitForEnter();
   // One line of the keyboard's line input, echoed at the cursor.
   std::string ReadLine(Awaiting awaiting = Awaiting::kEnter);
+
+  // The run-time error report, at the cursor. Unlike every other write it
+  // does not look at the interrupt flag: a Ctrl-Break pending now must not
+  // take the report's place.
+  void WriteReport(std::string_view report);
 
   // Acts on Ctrl-Break or a signal that arrived since the last look.
   void CheckInterrupt() {

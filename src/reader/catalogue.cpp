@@ -24,9 +24,12 @@ std::string MenuName(std::string_view header) {
   return name;
 }
 
+// "a:\dreams.dat" -> "dreams.dat"; a name without a folder stays whole.
+std::string_view RootName(std::string_view data_file) { return data_file.substr(data_file.rfind('\\') + 1); }
+
 void AddRows(const MenuTable& table, std::vector<CatalogueItem>* items) {
   for (const MenuRow& row : table.rows) {
-    if (!row.data_file.empty()) items->push_back({MenuName(table.header), &row});
+    if (!row.data_file.empty()) items->push_back({MenuName(table.header), &row, RootName(row.data_file)});
     if (row.list != nullptr) AddRows(*row.list, items);
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reader/menu.hpp"
@@ -14,8 +15,10 @@ struct CatalogueItem {
   // The list the item is chosen from, as the reader knows it: the words of
   // its header ("Love Poems", "Insights").
   std::string menu;
-  // Its row: title, data file, viewer and what follows the view.
+  // Its row: choice, title, data file, viewer and what follows the view.
   const MenuRow* row;
+  // The data file's name in the root of drive A: "dreams.dat".
+  std::string_view file_name;
 };
 
 // In the order of the menus: Wistlore, Deep Thoughts, Insights, the love

@@ -27,12 +27,27 @@ void Letter::Run() {
   }
 }
 
-void Letter::RunList(const MenuTable& list) {
-  ShowMenu(list);
-  console_.ClearScreen();
-  const MenuRow* row = list.Find(globals_.*list.answer);
-  if (row != nullptr) ShowItem(*row);
-  Finish(row != nullptr ? row->afterwards : list.otherwise);
+void Letter::RunCategory(const MenuTable& menu, std::optional<int16_t> exit) {
+  do {
+    RunMenu(menu);
+  } while (exit.has_value() && globals_.*menu.answer != *exit);
+}
+
+void Letter::RunMenu(const MenuTable& menu) {
+  ShowMenu(menu);
+  if (menu.cleared_after_answer) console_.ClearScreen();
+  const MenuRow* row = menu.Find(globals_.*menu.answer);
+  if (row == nullptr) {
+    Finish(menu.otherwise);
+    return;
+  }
+  if (row->list != nullptr) RunMenu(*row->list);
+  if (row->viewer != Viewer::kNone) {
+    // A view begins on a cleared screen, whether or not its menu clears.
+    if (!menu.cleared_after_answer) console_.ClearScreen();
+    ShowItem(*row);
+  }
+  Finish(row->afterwards);
 }
 
 void Letter::ShowChosen(const MenuRow& row) {
@@ -67,6 +82,12 @@ void Letter::Finish(Afterwards afterwards) {
       break;
     case Afterwards::kClear:
       console_.ClearScreen();
+      break;
+    case Afterwards::kClearAndClose:
+      console_.ClearScreen();
+      // Whichever section left the file open; with none open there is
+      // nothing to close, and leaving never fails.
+      if (DataFileIsOpen()) CloseDataFile();
       break;
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -9,6 +10,10 @@
 #include "reader/menu.hpp"
 
 namespace letter {
+
+// The exit number of a category that is left after the one number of each
+// visit, whatever it is.
+inline constexpr std::optional<int16_t> kAfterOneNumber = std::nullopt;
 
 // The state every screen of the letter shares, under the names the screens
 // use for it. One value serves every menu of its kind, so whatever one section
@@ -54,14 +59,17 @@ class Letter {
  private:
   int CopyLines(int limit);
 
-  // The four categories of the main menu.
+  // The four categories of the main menu, each its tables and its exit
+  // number.
   void RunWistlore();
   void RunDeepThoughts();
   void RunPoetry();
   void RunQuotes();
-  // A menu of items: one number, at most one item and what follows it, then
-  // back to the menu that led here.
-  void RunList(const MenuTable& list);
+  // A category's menu, pass after pass, until its exit number is typed there.
+  void RunCategory(const MenuTable& menu, std::optional<int16_t> exit);
+  // One pass: the menu, its answer, then the list, the item and what follows
+  // as the chosen row (or the menu's `otherwise`) says.
+  void RunMenu(const MenuTable& menu);
   void ShowItem(const MenuRow& row);
   void Finish(Afterwards afterwards);
 

@@ -22,6 +22,7 @@ const MenuTable kMainMenu = {
     .rows = kMainMenuRows,
     .note = {},
     .answer = &Globals::MainChoice,
+    .cleared_after_answer = false,
 };
 
 void Letter::ShowMenu(const MenuTable& table) {

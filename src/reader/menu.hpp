@@ -22,6 +22,7 @@ enum class Afterwards : uint8_t {
   kFooter,         // the blinking footer, five lines down
   kWaitAndClear,   // one Enter, then a cleared screen
   kClear,          // a cleared screen at once
+  kClearAndClose,  // a cleared screen, and the data file closed if one is open
 };
 
 // One choice on a menu screen, and what choosing it opens.
@@ -45,6 +46,9 @@ struct MenuTable {
   std::span<const MenuRow> rows;
   std::string_view note;  // empty when the menu has none
   int16_t Globals::*answer;
+  // Whether the screen is cleared as soon as the answer is read, whatever it
+  // is; where it is not, a view still begins on a cleared screen.
+  bool cleared_after_answer = false;
   // What a number that names no row leads to.
   Afterwards otherwise = Afterwards::kNothing;
 

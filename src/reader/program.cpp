@@ -16,9 +16,7 @@ Ending RunProgram(Console& console, Letter& letter) {
     letter.Run();
     return {};
   } catch (const RunError& error) {
-    // Straight into the screen: a Ctrl-Break pending now must not take the
-    // report's place.
-    for (char c : error.Report() + "\r\n") console.screen().Put(static_cast<uint8_t>(c));
+    console.WriteReport(error.Report() + "\r\n");
     return {error.code(), 0, error};
   } catch (const BreakStop&) {
     return {kBreakExitCode, 0, std::nullopt};

@@ -311,6 +311,10 @@ uint8_t TerminalCodes::Marks(uint8_t attribute) const {
   return static_cast<uint8_t>(marks_[letter::Foreground(attribute)] | (Blinks(attribute) ? blink_marks_ : 0));
 }
 
+bool TerminalCodes::MarksShowOnBlank(uint8_t attribute) const {
+  return (Marks(attribute) & (kUnderline | kStandout)) != 0;
+}
+
 void TerminalCodes::AttributeChange(std::string& out, int from, uint8_t to) const {
   if (from == to) return;
   const uint8_t want = Marks(to);

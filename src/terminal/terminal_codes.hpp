@@ -43,6 +43,9 @@ class TerminalCodes {
   // not known) to `to`: colours, and bold, underline, standout and blink
   // where the terminal draws brightness or whole attributes with them.
   void AttributeChange(std::string& out, int from, uint8_t to) const;
+  // True when a blank in `attribute` shows its marks (an underline or
+  // standout): blanks that only pad or clear should not.
+  bool MarksShowOnBlank(uint8_t attribute) const;
 
   // Sequences for the PC colour `colour` (0 to 15) in front and behind;
   // empty on a terminal without colours.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/colors.hpp"
 #include "console/cp437.hpp"
 #include "console/stops.hpp"
 #include "terminal/signals.hpp"
@@ -270,6 +271,24 @@ void TtyDisplay::Put(std::string& out, uint8_t glyph) {
   }
 }
 
+// A blank that pads a field or is left by a clear shows nothing on the PC,
+// whatever its colour; where a colour is drawn as an underline or standout
+// it would show, so such blanks are drawn plain. Blanks between two words of
+// the same colour keep it, so that an underlined title stays one line.
+uint8_t TtyDisplay::BlankAware(const Screen& screen, int screen_row, int column, Cell cell) const {
+  if (!GlyphLooksBlank(cell.glyph) || !codes_.MarksShowOnBlank(cell.attribute)) return cell.attribute;
+  auto text_towards = [&](int step) {
+    for (int at = column + step; at >= 0 && at < Screen::kColumns; at += step) {
+      const Cell next = screen.At(screen_row, at);
+      if (next.attribute != cell.attribute) return false;
+      if (!GlyphLooksBlank(next.glyph)) return true;
+    }
+    return false;
+  };
+  if (text_towards(-1) && text_towards(1)) return cell.attribute;
+  return static_cast<uint8_t>((cell.attribute & 0x70) | LightGray);
+}
+
 void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window& window, bool full) {
   // Writing the terminal's bottom-right cell would scroll a terminal that
   // wraps at once; such a terminal keeps that one cell as it was.
@@ -283,7 +302,7 @@ void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window&
       if (!unknown && shown == cell) continue;
       if (skip_corner && row == rows_ - 1 && column == Screen::kColumns - 1) continue;
       GoTo(out, row, column, screen, from);
-      SetAttribute(out, cell.attribute);
+      SetAttribute(out, BlankAware(screen, from, column, cell));
       Put(out, cell.glyph);
       shown = cell;
       ++cursor_column_;
@@ -331,8 +350,7 @@ void TtyDisplay::TidyBelow(std::string& out, const Screen& screen, const Window&
   const int cursor = screen.CursorRow();
   bool rest_blank = true;
   for (int column = screen.CursorColumn(); column < Screen::kColumns; ++column) {
-    uint8_t glyph = screen.At(cursor, column).glyph;
-    if (glyph != ' ' && glyph != 0 && glyph != 255) rest_blank = false;
+    if (!GlyphLooksBlank(screen.At(cursor, column).glyph)) rest_blank = false;
   }
   auto plain = [&](int row, int column) {
     MoveTo(out, row, column);

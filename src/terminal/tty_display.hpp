@@ -83,6 +83,7 @@ class TtyDisplay {
   void GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row);
   void Put(std::string& out, uint8_t glyph);
   void DrawCells(std::string& out, const Screen& screen, const Window& window, bool full);
+  uint8_t BlankAware(const Screen& screen, int screen_row, int column, Cell cell) const;
   void DrawHint(std::string& out, std::string_view hint);
   void PlaceCursor(std::string& out, const Screen& screen, const Window& window);
   void TidyBelow(std::string& out, const Screen& screen, const Window& window);

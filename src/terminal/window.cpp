@@ -4,16 +4,9 @@
 #include <cstdlib>
 
 namespace letter {
-namespace {
-
-// Glyphs that show as nothing on the PC: the blank, NUL and the no-break blank.
-bool LooksBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 255; }
-
-}  // namespace
-
 bool RowLooksEmpty(const Screen& screen, int row) {
   for (int column = 0; column < Screen::kColumns; ++column) {
-    if (!LooksBlank(screen.At(row, column).glyph)) return false;
+    if (!GlyphLooksBlank(screen.At(row, column).glyph)) return false;
   }
   return true;
 }

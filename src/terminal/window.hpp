@@ -36,6 +36,9 @@ struct Window {
 // the shell goes on).
 Window ChooseWindow(const Screen& screen, int height, bool keep_cursor_row);
 
+// Glyphs that show as nothing on the PC: the blank, NUL and the no-break blank.
+inline bool GlyphLooksBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 255; }
+
 // True when the row shows nothing but blanks.
 bool RowLooksEmpty(const Screen& screen, int row);
 

@@ -5,10 +5,13 @@
 #include "console/cp437.hpp"
 
 // The page's half of these lives in page.js, on the module object.
+EM_JS(int, TakePageKey, (), { return Module.letterTakeKey(); });
 EM_ASYNC_JS(int, WaitForPageKey, (), { return await Module.letterNextKey(); });
-EM_JS(void, DrawOnPage, (const uint32_t* cells, int cursor_row, int cursor_column, int bells), {
-  Module.letterDraw(HEAPU32.subarray(cells >> 2, (cells >> 2) + 2000), cursor_row, cursor_column, bells);
-});
+EM_JS(void, DrawOnPage,
+      (const uint32_t* cells, int cursor_row, int cursor_column, int bells, int moment, double scrolls), {
+        Module.letterDraw(HEAPU32.subarray(cells >> 2, (cells >> 2) + 2000), cursor_row, cursor_column, bells,
+                          moment, scrolls);
+      });
 
 namespace letter {
 
@@ -23,11 +26,15 @@ Key KeyFromPage(int page_key) {
   return byte >= 0 ? byte : kKeyExtended;
 }
 
-Key PageKeyboard::ReadKey() { return KeyFromPage(WaitForPageKey()); }
+Key PageKeyboard::ReadKey() {
+  int key = TakePageKey();
+  if (key == kPageNoKey) key = WaitForPageKey();
+  return KeyFromPage(key);
+}
 
-// A wait hands the page control anyway.
-void PageDisplay::PresentBeforeWait(const Screen& screen, Awaiting) {
-  Draw(screen, true);
+// A wait hands the page control anyway, unless the key is already queued.
+void PageDisplay::PresentBeforeWait(const Screen& screen, Awaiting awaiting) {
+  Draw(screen, awaiting == Awaiting::kChoice ? PageMoment::kChoice : PageMoment::kEnter);
   last_breath_ = emscripten_get_now();
 }
 
@@ -35,14 +42,14 @@ void PageDisplay::PresentBeforeWait(const Screen& screen, Awaiting) {
 // run its key handler before the run goes on.
 void PageDisplay::OfferProgress(const Screen& screen) {
   if (emscripten_get_now() - last_breath_ < kBreathMilliseconds) return;
-  Draw(screen, true);
+  Draw(screen, PageMoment::kProgress);
   emscripten_sleep(0);
   last_breath_ = emscripten_get_now();
 }
 
-void PageDisplay::Finish(const Screen& screen) { Draw(screen, false); }
+void PageDisplay::Finish(const Screen& screen) { Draw(screen, PageMoment::kFinished); }
 
-void PageDisplay::Draw(const Screen& screen, bool cursor) {
+void PageDisplay::Draw(const Screen& screen, PageMoment moment) {
   static_assert(Screen::kRows * Screen::kColumns == 2000, "the page reads 2000 cells");
   for (int row = 0; row < Screen::kRows; ++row) {
     for (int column = 0; column < Screen::kColumns; ++column) {
@@ -54,7 +61,10 @@ void PageDisplay::Draw(const Screen& screen, bool cursor) {
   // The page sounds the bell when the count has grown since its last look.
   int bells = static_cast<int>(screen.Bells() - bells_);
   bells_ = screen.Bells();
-  DrawOnPage(cells_, cursor ? screen.CursorRow() : -1, screen.CursorColumn(), bells);
+  // The scroll count tells the page where the line being typed began, after
+  // an echo that scrolled the screen.
+  DrawOnPage(cells_, moment == PageMoment::kFinished ? -1 : screen.CursorRow(), screen.CursorColumn(), bells,
+             static_cast<int>(moment), static_cast<double>(screen.Scrolls()));
 }
 
 }  // namespace letter

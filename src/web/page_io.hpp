@@ -12,14 +12,26 @@ namespace letter {
 // code point, a control key as its control code (Enter 13, Backspace 8, Esc 27,
 // Ctrl and a letter 1 to 26, Ctrl-C 3), or kPageExtendedKey.
 inline constexpr int kPageExtendedKey = -1;
+// What the page's queue answers when it holds no key: the program must wait.
+inline constexpr int kPageNoKey = -2;
+
+// What each drawing of the screen is, for the page's status line, its line
+// input and its screen reader announcements.
+enum class PageMoment : int {
+  kProgress = 0,  // a long run of writes goes on
+  kChoice = 1,    // waiting for a number and Enter
+  kEnter = 2,     // waiting for Enter
+  kFinished = 3,  // the letter has ended
+};
 
 // The console's key for what the page queued, or kKeyExtended when the
 // character has no glyph in code page 437 or could not stand in a line: such
 // a key is ignored, as an extended key is.
 Key KeyFromPage(int page_key);
 
-// Waits, through Asyncify, for the page's next key: the program's blocking
-// reads stay plain blocking C++.
+// Takes a queued key at once, and waits, through Asyncify, only when there is
+// none: the program's blocking reads stay plain blocking C++, and a paste of
+// many keys does not pay for a wait per key.
 class PageKeyboard : public Keyboard {
  public:
   Key ReadKey() override;
@@ -41,7 +53,7 @@ class PageDisplay : public Display {
   // once; seldom enough that the views do not slow down.
   static constexpr double kBreathMilliseconds = 40;
 
-  void Draw(const Screen& screen, bool cursor);
+  void Draw(const Screen& screen, PageMoment moment);
 
   // Each cell as its glyph's code point shifted past its attribute byte, the
   // form in which the page reads the screen out of the module's memory.

@@ -60,13 +60,16 @@ def stat_fields(pid):
 
 # --- fixture disks ---------------------------------------------------------
 
-def data_file_names(source):
-    """The 75 names the sections open, as they are written there."""
-    names = []
-    folder = os.path.join(source, "src", "reader", "sections")
-    for unit in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, unit), encoding="utf-8") as text:
-            names += re.findall(r'"a:\\\\([A-Za-z0-9]+\.dat)"', text.read())
+_names = {}
+
+
+def data_file_names(program):
+    """The 75 names the menus open, as the letter's own tables give them:
+    `program` prints them one a line."""
+    if program not in _names:
+        run = subprocess.run([program], capture_output=True, text=True, check=True)
+        _names[program] = run.stdout.split()
+    names = _names[program]
     assert len(names) == 75, names
     return names
 
@@ -408,6 +411,7 @@ class Case(unittest.TestCase):
     """A test of the built letter; `main` sets where it and the source are."""
 
     letter = None
+    data_files = None  # the program that lists the data file names
     source = None
     needs = ()  # the programs the test runs; it is skipped without them
 
@@ -426,7 +430,7 @@ class Case(unittest.TestCase):
 
     def disk(self, contents=None):
         """A drive A with all the data files, as make_disk writes them."""
-        return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.source), contents)
+        return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.data_files), contents)
 
     def sample_disk(self, fixture=None):
         """A copy of the sample disk; with `fixture`, the files of
@@ -464,13 +468,18 @@ class TmuxCase(Case):
 def main():
     """Runs the tests of the calling module: exit 0 when they pass, 1 when
     one fails, SKIP when every one was skipped. Arguments other than
-    --letter and --source go to unittest (-v, -k PATTERN, a test's name)."""
+    --letter, --data-files and --source go to unittest (-v, -k PATTERN, a
+    test's name)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--letter", required=True, help="the program under test")
+    parser.add_argument("--data-files", help="the program that lists the data file names "
+                        "(default: tests/letter_data_files beside the letter)")
     parser.add_argument("--source", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."),
-                        help="the source tree: the data file names and the sample disk")
+                        help="the source tree: the sample disk")
     args, rest = parser.parse_known_args()
     Case.letter = os.path.abspath(args.letter)
+    Case.data_files = os.path.abspath(args.data_files or
+                                      os.path.join(os.path.dirname(Case.letter), "tests", "letter_data_files"))
     Case.source = os.path.abspath(args.source)
     program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     result = program.result

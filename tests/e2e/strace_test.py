@@ -48,7 +48,7 @@ class NothingWritten(Case):
             raise unittest.SkipTest("strace cannot trace here: " + probe.stderr.decode().strip())
 
     def test_tour_under_strace(self):
-        names = data_file_names(self.source)
+        names = data_file_names(self.data_files)
         disk = os.path.realpath(self.disk())
         trace = os.path.join(self.scratch(), "trace")
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")  # no leak check under ptrace

@@ -1,6 +1,8 @@
 // The letter's page in headless Chromium: its screens, colours, keys, endings
 // and the reader's own disk, each compared with the terminal build's headless
-// run of the same keys on the same disk.
+// run of the same keys on the same disk; its layout at every size from a small
+// window to 4K and on a phone either way up, its own font, its input methods,
+// what a screen reader gets, and what it says when it cannot run.
 //
 // Run by CTest with LETTER_PAGE (build/web/letter.html), LETTER_PROGRAM
 // (build/letter) and LETTER_OUTPUT (where the screenshots go) set.
@@ -48,7 +50,7 @@ function lines(prefix, count) {
 const readerFiles = {
   'NEWSPAPR.DAT': Buffer.concat([
     Buffer.from('Paper Route\r\n', 'latin1'),
-    Buffer.from([0xc9, 0xcd, 0xcd, 0xbb, 0x0d, 0x0a, 0xc8, 0xcd, 0xcd, 0xbc, 0x20, 0x01, 0x0d, 0x0a]),
+    Buffer.from([0xc9, 0xcd, 0xcd, 0xbb, 0x0d, 0x0a, 0xc8, 0xcd, 0xcd, 0xbc, 0x20, 0x01, 0xb0, 0xb1, 0xb2, 0x0d, 0x0a]),
     Buffer.from('The end.\r\n\x1aNEVER SHOWN\r\n', 'latin1'),
   ]),
   'just.dat': Buffer.from(lines('Just Because', 30), 'latin1'),
@@ -60,6 +62,8 @@ let readerDisk;
 function makeReaderDisk() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-disk-'));
   for (const [name, bytes] of Object.entries(readerFiles)) fs.writeFileSync(path.join(folder, name), bytes);
+  // A file that is none of the letter's, as a reader's folder holds them.
+  fs.writeFileSync(path.join(folder, 'README.TXT'), 'About these files.\r\n');
   return folder;
 }
 
@@ -79,29 +83,41 @@ function terminal(keys, folder) {
 let browser;
 let page;
 
-async function idle() {
-  await page.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state));
+async function idle(on = page) {
+  await on.waitForFunction(() => ['waiting', 'ended'].includes(document.body.dataset.state));
 }
 
-async function press(keys) {
+async function press(keys, on = page) {
   for (const key of keys) {
-    if (key === CR) await page.keyboard.press('Enter');
-    else if (key === '\x7f') await page.keyboard.press('Backspace');
-    else if (key === '\x1b') await page.keyboard.press('Escape');
-    else if (key.charCodeAt(0) < 32) await page.keyboard.press('Control+' + String.fromCharCode(key.charCodeAt(0) + 96));
-    else await page.keyboard.type(key);
+    if (key === CR) await on.keyboard.press('Enter');
+    else if (key === '\x7f') await on.keyboard.press('Backspace');
+    else if (key === '\x1b') await on.keyboard.press('Escape');
+    else if (key.charCodeAt(0) < 32) await on.keyboard.press('Control+' + String.fromCharCode(key.charCodeAt(0) + 96));
+    else await on.keyboard.type(key);
   }
-  await idle();
+  await idle(on);
 }
 
 // The 25 rows as the element's text, trailing blanks dropped as the terminal
 // build drops them.
-async function rows() {
-  const text = await page.locator('#screen').textContent();
+async function rows(on = page) {
+  const text = await on.locator('#screen').textContent();
   const all = text.split('\n');
   assert.equal(all.length, 25, 'the screen has 25 rows');
   for (const row of all) assert.equal([...row].length, 80, 'every row has 80 cells');
   return all.map((row) => row.replace(/ +$/, ''));
+}
+
+// Files dropped on the page, as a reader drops them from a file manager.
+async function drop(on, files) {
+  await on.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const file of list) {
+      const bytes = Uint8Array.from(atob(file.base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], file.name));
+    }
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map((f) => ({ name: f.name, base64: Buffer.from(f.bytes || f.text, f.bytes ? undefined : 'latin1').toString('base64') })));
 }
 
 // Each row as runs of text in one rendered colour, blanks left out.
@@ -127,8 +143,8 @@ async function colours(row) {
   }, row);
 }
 
-async function state() {
-  return page.evaluate(() => ({ state: document.body.dataset.state, exit: document.body.dataset.exit,
+async function state(on = page) {
+  return on.evaluate(() => ({ state: document.body.dataset.state, exit: document.body.dataset.exit,
                                 status: document.getElementById('status').textContent }));
 }
 
@@ -137,7 +153,7 @@ async function startAgain() {
   if ((await state()).state !== 'ended') await press(CTRL_C);
   await page.click('#again');
   await idle();
-  await page.focus('#screen');
+  await page.focus('#keys');
 }
 
 // Runs `keys` on the page and in the terminal build, which must end with the
@@ -154,8 +170,8 @@ async function sameAsTerminal(keys, folder, terminalKeys = keys) {
   return expected.rows;
 }
 
-async function screenshot(name) {
-  await page.screenshot({ path: path.join(output, name) });
+async function screenshot(name, on = page) {
+  await on.screenshot({ path: path.join(output, name) });
 }
 
 before(async () => {
@@ -261,13 +277,13 @@ describe('the letter on its own disk', { timeout: 60000 }, () => {
 describe("the reader's own disk", { timeout: 60000 }, () => {
   before(async () => {
     await page.setInputFiles('#pick-files', Object.keys(readerFiles).map((name) => path.join(readerDisk, name)));
-    await page.waitForFunction(() => document.getElementById('drive').textContent.includes('3 files'));
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes("3 of the letter's 75"));
     await idle();
   });
 
   test('a story, with its glyphs and nothing after the Ctrl-Z', async () => {
     const screen = await sameAsTerminal(INTRO + '1' + CR + '1' + CR + CTRL_C, readerDisk);
-    assert.deepEqual(screen.slice(0, 4), ['Paper Route', '╔══╗', '╚══╝ ☺', 'The end.']);
+    assert.deepEqual(screen.slice(0, 4), ['Paper Route', '╔══╗', '╚══╝ ☺░▒▓', 'The end.']);
     assert.ok(!screen.join('\n').includes('NEVER'));
   });
 
@@ -298,14 +314,12 @@ describe("the reader's own disk", { timeout: 60000 }, () => {
 
   test('files dropped on the page become drive A', async () => {
     const story = 'Pool\r\nA story of a pool.\r\n';
-    await page.evaluate((text) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([text], 'POOL.DAT'));
-      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, story);
-    await page.waitForFunction(() => document.getElementById('drive').textContent.includes('1 file.'));
+    // The letter has ended, so the page does not ask first.
+    assert.equal((await state()).state, 'ended');
+    await drop(page, [{ name: 'POOL.DAT', text: story }]);
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
     await idle();
-    await page.focus('#screen');
+    await page.focus('#keys');
     await press(INTRO + '1' + CR + '12' + CR);
     assert.deepEqual((await rows()).slice(0, 2), ['Pool', 'A story of a pool.']);
   });
@@ -321,7 +335,7 @@ describe('a long view', { timeout: 60000 }, () => {
     fs.writeFileSync(path.join(longDisk, 'NEWSPAPR.DAT'), 'Paper Route\r\n' + lines('Route', LINES), 'latin1');
     fs.writeFileSync(path.join(longDisk, 'just.dat'), readerFiles['just.dat']);
     await page.setInputFiles('#pick-files', ['NEWSPAPR.DAT', 'just.dat'].map((name) => path.join(longDisk, name)));
-    await page.waitForFunction(() => document.getElementById('drive').textContent.includes('2 files'));
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes("2 of the letter's 75"));
     await idle();
     cpu = await page.context().newCDPSession(page);
   });
@@ -332,7 +346,7 @@ describe('a long view', { timeout: 60000 }, () => {
   });
 
   test('shows as it is written, and Ctrl-C breaks into it as in the terminal', async () => {
-    await page.focus('#screen');
+    await page.focus('#keys');
     await press(INTRO + '1' + CR);
     // Even a million lines go by in a blink at full speed; on a slowed-down
     // processor the view lasts a few seconds.
@@ -378,13 +392,18 @@ describe('a long view', { timeout: 60000 }, () => {
 });
 
 describe('the page itself', { timeout: 60000 }, () => {
-  test('blink honours the reader\'s reduced-motion setting', async () => {
+  test('blink at the PC\'s rate honours the reader\'s reduced-motion setting', async () => {
     await page.click('#own-disk');
     await idle();
-    const animation = () => page.evaluate(() => getComputedStyle(document.querySelector('#screen .blink')).animationName);
-    assert.equal(await animation(), 'blink');
+    await page.focus('#keys');
+    const animation = () => page.evaluate(() => ['#screen .blink', '#screen .cursor'].map((selector) => {
+      const style = getComputedStyle(document.querySelector(selector));
+      return [style.animationName, style.animationDuration];
+    }));
+    // About two on-off cycles a second, for the footer and the cursor alike.
+    assert.deepEqual(await animation(), [['blink', '0.533s'], ['cursor', '0.533s']]);
     await page.emulateMedia({ reducedMotion: 'reduce' });
-    assert.equal(await animation(), 'none');
+    assert.deepEqual((await animation()).map((pair) => pair[0]), ['none', 'none']);
     await page.emulateMedia({ reducedMotion: 'no-preference' });
   });
 
@@ -425,6 +444,748 @@ describe('the page itself', { timeout: 60000 }, () => {
       assert.equal(secondScreen[23].trim(), '---- Press Enter ----', 'the Enter moved on to the second screen');
     } finally {
       await context.close();
+      server.close();
+    }
+  });
+});
+
+// ---- Pages of their own ---------------------------------------------------------
+
+// A page in a browser context of its own: a window or a phone of the given
+// size, touch, pixel ratio and script settings.
+async function openPage(options = {}) {
+  const context = await browser.newContext({
+    viewport: { width: options.width || 1280, height: options.height || 800 },
+    deviceScaleFactor: options.dpr || 1,
+    hasTouch: Boolean(options.touch),
+    isMobile: Boolean(options.touch),
+    javaScriptEnabled: options.javaScript !== false,
+  });
+  if (options.init) await context.addInitScript(options.init);
+  const opened = await context.newPage();
+  opened.setDefaultTimeout(10000);
+  const errors = [];
+  opened.on('pageerror', (error) => errors.push(error));
+  await opened.goto(options.url || pathToFileURL(pagePath).href);
+  if (options.wait !== false) await idle(opened);
+  return { context, page: opened, errors };
+}
+
+// The page over HTTP, with the headers given.
+async function serve(headers = {}) {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, { 'content-type': 'text/html; charset=utf-8', ...headers });
+    fs.createReadStream(pagePath).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/letter.html`, close: () => server.close() };
+}
+
+// The screen whole inside the window, in its 80 by 25 shape, with nothing of
+// the page over it: its corners and its middle show the screen itself (or
+// the line input's field over the cursor).
+async function assertFits(on, viewport, what) {
+  // As the reader sees it: after the fitting that comes before a paint.
+  await on.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const layout = await on.evaluate(() => {
+    const box = (id) => {
+      const element = document.getElementById(id);
+      if (getComputedStyle(element).display === 'none') return null;
+      const r = element.getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    };
+    const s = box('screen');
+    const points = [[s.left + 1, s.top + 1], [s.right - 1, s.top + 1], [s.left + 1, s.bottom - 1],
+                    [s.right - 1, s.bottom - 1], [(s.left + s.right) / 2, (s.top + s.bottom) / 2]];
+    const covered = points.filter((p) => {
+      const element = document.elementFromPoint(p[0], p[1]);
+      return !(element && (element.closest('#screen') || element.id === 'keys'));
+    });
+    return { screen: s, bar: box('bar'), keypad: box('keypad'), covered };
+  });
+  const s = layout.screen;
+  const where = `${what} at ${viewport.width}x${viewport.height}: ${JSON.stringify(layout)}`;
+  assert.ok(s.left >= 0 && s.top >= 0 && s.right <= viewport.width + 0.01 && s.bottom <= viewport.height + 0.01,
+            `the screen is inside the window, ${where}`);
+  assert.ok(Math.abs((s.right - s.left) / (s.bottom - s.top) - 1.6) < 0.01, `80 by 25 cells of 8 by 16, ${where}`);
+  for (const other of [layout.bar, layout.keypad]) {
+    if (other === null) continue;
+    const apart = other.left >= s.right || other.right <= s.left || other.top >= s.bottom || other.bottom <= s.top;
+    assert.ok(apart, `nothing of the bar or the keypad covers the screen, ${where}`);
+  }
+  assert.deepEqual(layout.covered, [], `nothing stands over the screen, ${where}`);
+}
+
+// Each row of the screen without its trailing blanks, without the empty rows
+// at the end: what a screen reader is to hear.
+async function screenReading(on = page) {
+  const all = await rows(on);
+  while (all.length > 0 && all[all.length - 1] === '') all.pop();
+  return all.join('\n');
+}
+
+// GNU Unifont's own bitmaps, read here apart from the build's font step.
+function unifontBitmap(character) {
+  const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0') + ':';
+  const line = fs.readFileSync('/usr/share/unifont/unifont.hex', 'ascii').split('\n').find((l) => l.startsWith(code));
+  const bits = line.slice(5);
+  return Array.from({ length: 16 }, (_, row) => parseInt(bits.slice(row * 2, row * 2 + 2), 16));
+}
+
+// The lit pixels of a screenshot, read back through a canvas.
+async function litPixels(png, width, height) {
+  const viewer = await browser.newPage();
+  try {
+    return await viewer.evaluate(async (data) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data.png;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = data.width;
+      canvas.height = data.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, data.width, data.height).data;
+      const lit = [];
+      for (let y = 0; y < data.height; ++y) {
+        const row = [];
+        for (let x = 0; x < data.width; ++x) {
+          const i = (y * data.width + x) * 4;
+          row.push(pixels[i] + pixels[i + 1] + pixels[i + 2] > 192);
+        }
+        lit.push(row);
+      }
+      return lit;
+    }, { png: png.toString('base64'), width, height });
+  } finally {
+    await viewer.close();
+  }
+}
+
+const SIZES = [
+  { width: 320, height: 320 },
+  { width: 390, height: 844, touch: true, dpr: 3 },
+  { width: 844, height: 390, touch: true, dpr: 3 },
+  { width: 700, height: 500 },
+  { width: 960, height: 600 },
+  { width: 1100, height: 700 },
+  { width: 1280, height: 800 },
+  { width: 1920, height: 1080 },
+  { width: 3840, height: 2160 },
+];
+
+describe('the screen fits the window in every state', { timeout: 240000 }, () => {
+  for (const size of SIZES) {
+    const name = `${size.width}x${size.height}${size.touch ? '-phone' : ''}`;
+    test(name, async () => {
+      const opened = await openPage(size);
+      const on = opened.page;
+      const check = async (what) => {
+        await assertFits(on, size, what);
+        await screenshot(`letter-${name}-${what}.png`, on);
+      };
+      try {
+        await check('introduction');
+        await press(INTRO, on);
+        await check('menu');
+        await press('3' + CR + '1' + CR + '2' + CR, on);
+        await check('paged');
+        await press(CTRL_C, on);
+        await check('end');
+        await on.click('#again');
+        await idle(on);
+        await press(INTRO + 'abc' + CR, on);
+        assert.match((await state(on)).status, /run-time error 106/);
+        await check('run-time-error');
+        // The bar says more about the reader's files, and may wrap.
+        await on.setInputFiles('#pick-files', [...Object.keys(readerFiles), 'README.TXT'].map((f) => path.join(readerDisk, f)));
+        await on.waitForFunction(() => document.getElementById('drive').textContent.includes('Ignored'));
+        await idle(on);
+        await check('files');
+        await press(INTRO + '99' + CR, on);
+        await check('quit');
+        assert.deepEqual(opened.errors, []);
+      } finally {
+        await opened.context.close();
+      }
+    });
+  }
+
+  test('browser zoom makes the screen larger, and it still fits', async () => {
+    // Zoom makes CSS pixels larger: fewer of them across, more device pixels
+    // to each.
+    const deviceWidth = async (zoom, width, height) => {
+      const viewport = { width: Math.round(width / zoom), height: Math.round(height / zoom) };
+      const opened = await openPage({ ...viewport, dpr: zoom });
+      try {
+        await assertFits(opened.page, viewport, `zoom ${zoom}`);
+        return (await opened.page.locator('#screen').boundingBox()).width * zoom;
+      } finally {
+        await opened.context.close();
+      }
+    };
+    // On a large monitor the screen stops at a comfortable size, which zoom
+    // then raises.
+    const plain = await deviceWidth(1, 3840, 2160);
+    const zoomed = await deviceWidth(1.5, 3840, 2160);
+    assert.ok(zoomed > plain * 1.2, `larger at 150%: ${plain} then ${zoomed} device pixels`);
+    await deviceWidth(2, 1280, 800);
+    await deviceWidth(3, 1280, 800);
+  });
+
+  test('a print is the screen whole on one page', async () => {
+    await startAgain();
+    await press(INTRO);
+    const pdf = await page.pdf({ format: 'A4' });
+    const pages = pdf.toString('latin1').match(/\/Type\s*\/Page(?!s)/g) || [];
+    assert.equal(pages.length, 1, 'one page');
+    await page.emulateMedia({ media: 'print' });
+    try {
+      const box = await page.locator('#screen').boundingBox();
+      const viewport = page.viewportSize();
+      assert.ok(box.x >= 0 && box.x + box.width <= viewport.width, `the screen's width on paper: ${JSON.stringify(box)}`);
+      assert.ok(!(await page.isVisible('#bar')), 'the bar is not printed');
+    } finally {
+      await page.emulateMedia({ media: 'screen' });
+    }
+  });
+});
+
+describe('on a phone', { timeout: 60000 }, () => {
+  let opened;
+  let phone;
+
+  before(async () => {
+    opened = await openPage({ width: 390, height: 844, touch: true, dpr: 3 });
+    phone = opened.page;
+  });
+
+  after(async () => {
+    await opened?.context.close();
+  });
+
+  const tapKey = (code) => phone.tap(`#keypad button[data-key="${code}"]`);
+
+  test('the keypad is large enough for a thumb and types 99 and Enter', async () => {
+    for (const button of await phone.$$eval('#keypad button', (all) => all.map((b) => {
+      const r = b.getBoundingClientRect();
+      return { label: b.getAttribute('aria-label') || b.textContent, width: r.width, height: r.height };
+    }))) {
+      assert.ok(button.width >= 44 && button.height >= 44, `a thumb's size: ${JSON.stringify(button)}`);
+    }
+    for (let i = 0; i < 3; ++i) {
+      await tapKey(13);
+      await idle(phone);
+    }
+    assert.equal((await rows(phone))[10], 'What is your choice?');
+    // Backspace and Esc take back what was typed, as on the keyboard.
+    for (const code of [53, 8, 49, 50, 27, 57, 57]) {
+      await tapKey(code);
+      await idle(phone);
+    }
+    assert.equal((await rows(phone))[10], 'What is your choice? 99');
+    assert.equal(await phone.evaluate(() => document.activeElement.closest('#keypad')), null, 'the keypad takes no focus');
+    await tapKey(13);
+    await idle(phone);
+    const ended = await state(phone);
+    assert.equal(ended.exit, '0');
+    assert.match(ended.status, /ended: 99/);
+  });
+
+  test('Leave breaks off as Ctrl-C does', async () => {
+    await phone.tap('#again');
+    await idle(phone);
+    await tapKey(3);
+    await idle(phone);
+    assert.equal((await state(phone)).exit, '255');
+  });
+
+  test('a composing keyboard types each character once', async () => {
+    await phone.tap('#again');
+    await idle(phone);
+    await phone.tap('#screen');
+    assert.equal(await phone.evaluate(() => document.activeElement.id), 'keys');
+    const ime = await phone.context().newCDPSession(phone);
+    const compose = async (steps, commit) => {
+      for (const text of steps) {
+        await ime.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+      }
+      await ime.send('Input.insertText', { text: commit });
+      await idle(phone);
+    };
+    for (let i = 0; i < 3; ++i) await press(CR, phone);
+    // What was composed, what the input method committed, and the line.
+    const cases = [
+      [['9', '99'], '99', '99'],
+      [['e', 'é'], 'é', 'é'],
+      [['a', 'ab', 'abc'], 'abd', 'abd'],
+      [['x'], 'xyz', 'xyz'],
+    ];
+    for (const [steps, commit, line] of cases) {
+      await compose(steps, commit);
+      assert.equal((await rows(phone))[10], 'What is your choice? ' + line, `composed ${steps} into ${commit}`);
+      assert.equal(await phone.inputValue('#keys'), line, 'the field holds the line as the letter has it');
+      await tapKey(27);
+      await idle(phone);
+    }
+    await compose(['9', '99'], '99');
+    await tapKey(13);
+    await idle(phone);
+    assert.equal((await state(phone)).exit, '0');
+  });
+});
+
+describe('the font', { timeout: 60000 }, () => {
+  test('the screen is drawn in the page\'s own 8x16 font, pixel for pixel, and box lines join', async () => {
+    // At 1920x1080 a font pixel is two of the window's pixels.
+    const opened = await openPage({ width: 1920, height: 1080 });
+    const on = opened.page;
+    try {
+      await on.setInputFiles('#pick-files', Object.keys(readerFiles).map((f) => path.join(readerDisk, f)));
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes("3 of the letter's 75"));
+      await idle(on);
+      await press(INTRO + '1' + CR + '1' + CR, on);
+      assert.deepEqual((await rows(on)).slice(1, 3), ['╔══╗', '╚══╝ ☺░▒▓']);
+      const size = await on.evaluate(() => parseFloat(getComputedStyle(document.getElementById('screen')).fontSize));
+      assert.equal(size, 32);
+
+      // No glyph comes from any other font.
+      const cdp = await on.context().newCDPSession(on);
+      await cdp.send('DOM.enable');
+      await cdp.send('CSS.enable');
+      const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+      const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector: '#screen span' });
+      const families = new Set();
+      for (const nodeId of nodeIds) {
+        for (const font of (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts) families.add(font.familyName);
+      }
+      assert.deepEqual([...families], ['Letter CP437']);
+
+      // Every cell of a box row is exactly half the font size wide, the next
+      // one starting where the last ended.
+      const edges = await on.evaluate(() => {
+        const all = document.getElementById('screen');
+        const walker = document.createTreeWalker(all, NodeFilter.SHOW_TEXT);
+        const lefts = [];
+        let row = 0;
+        for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+          for (let i = 0; i < node.length; ++i) {
+            if (node.data[i] === '\n') { ++row; continue; }
+            if (row !== 1 && row !== 2) continue;
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            const r = range.getBoundingClientRect();
+            lefts.push([row, r.left, r.width]);
+          }
+        }
+        return { lefts };
+      });
+      for (const line of [1, 2]) {
+        const cells = edges.lefts.filter((e) => e[0] === line);
+        assert.equal(cells.length, 80);
+        cells.forEach((cell, i) => {
+          assert.equal(cell[2], 16, `cell ${i} of row ${line} is 16 px wide`);
+          assert.equal(cell[1], cells[0][1] + 16 * i, `cell ${i} of row ${line} starts where the last ended`);
+        });
+      }
+
+      // The box and shade rows, pixel for pixel against Unifont's bitmaps.
+      const box = await on.locator('#screen').boundingBox();
+      const png = await on.screenshot({ clip: { x: box.x, y: box.y + 32, width: 9 * 16, height: 2 * 32 } });
+      const lit = await litPixels(png, 9 * 16, 2 * 32);
+      ['╔══╗', '╚══╝ ☺░▒▓'].forEach((text, line) => {
+        [...text.padEnd(9)].forEach((character, column) => {
+          const bitmap = unifontBitmap(character);
+          for (let y = 0; y < 16; ++y) {
+            let drawn = '';
+            let wanted = '';
+            for (let x = 0; x < 8; ++x) {
+              // The middle of each 2x2 block: no blur at its edges either.
+              const px = column * 16 + x * 2;
+              const py = line * 32 + y * 2;
+              const block = [lit[py][px], lit[py][px + 1], lit[py + 1][px], lit[py + 1][px + 1]];
+              assert.ok(block.every((b) => b === block[0]), `a sharp pixel at ${x},${y} of ${character}`);
+              drawn += block[0] ? '#' : '.';
+              wanted += bitmap[y] & (0x80 >> x) ? '#' : '.';
+            }
+            assert.equal(drawn, wanted, `row ${y} of ${character} (row ${line + 2}, column ${column + 1})`);
+          }
+        });
+      });
+    } finally {
+      await opened.context.close();
+    }
+  });
+});
+
+describe('input', { timeout: 60000 }, () => {
+  test('only the keys of the line input are taken from the browser', async () => {
+    await startAgain();
+    // Key, modifiers, taken. At the first wait of the introduction, where
+    // whatever is typed is thrown away with the line.
+    const cases = [
+      ['x', {}, true], ['9', {}, true], ['Backspace', {}, true], ['Escape', {}, true],
+      ['a', { ctrlKey: true }, true], ['d', { ctrlKey: true }, true],
+      ['f', { ctrlKey: true }, true], ['s', { ctrlKey: true }, true],
+      ['l', { ctrlKey: true }, false], ['t', { ctrlKey: true }, false], ['w', { ctrlKey: true }, false],
+      ['p', { ctrlKey: true }, false], ['r', { ctrlKey: true }, false], ['v', { ctrlKey: true }, false],
+      ['+', { ctrlKey: true }, false], ['c', { ctrlKey: true, shiftKey: true }, false],
+      ['d', { altKey: true }, false], ['c', { metaKey: true }, false],
+      ['Tab', {}, false], ['F5', {}, false], ['ArrowUp', {}, false], ['PageDown', {}, false], ['Home', {}, false],
+      ['Enter', {}, true],
+      // Last, since it ends the letter: Ctrl-C with nothing selected.
+      ['c', { ctrlKey: true }, true],
+    ];
+    for (const [key, modifiers, taken] of cases) {
+      const prevented = await page.evaluate((pressed) => {
+        const event = new KeyboardEvent('keydown', { key: pressed.key, ...pressed.modifiers, bubbles: true, cancelable: true });
+        return !document.getElementById('keys').dispatchEvent(event);
+      }, { key, modifiers });
+      assert.equal(prevented, taken, `${JSON.stringify(modifiers)} ${key} ${taken ? 'is' : 'is not'} taken`);
+    }
+    await idle();
+    assert.equal((await state()).exit, '255');
+  });
+
+  test('a paste is typed as keys: each line end is Enter, each line cut at 126 characters', async () => {
+    await startAgain();
+    const long = 'x'.repeat(20000);
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', text);
+      document.getElementById('keys').dispatchEvent(new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, long + '\r\n' + '\n' + '\r' + '99\n');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    const expected = terminal(long + CR + CR + CR + '99' + CR, embeddedDisk);
+    assert.deepEqual(await rows(), expected.rows);
+    assert.equal((await state()).exit, '0');
+  });
+
+  test('the page says when the letter has lost the keyboard, and the cursor stands still', async () => {
+    await startAgain();
+    const look = () => page.evaluate(() => ({
+      hint: getComputedStyle(document.getElementById('focus-hint')).display !== 'none',
+      hintText: document.getElementById('focus-hint').textContent,
+      cursor: getComputedStyle(document.querySelector('#screen .cursor')).animationName,
+    }));
+    assert.deepEqual(await look(), { hint: false, hintText: await page.textContent('#focus-hint'), cursor: 'cursor' });
+    await page.focus('#pick-files');
+    const away = await look();
+    assert.ok(away.hint && /click or touch/i.test(away.hintText), `the page says how to come back: ${away.hintText}`);
+    assert.equal(away.cursor, 'none');
+    await page.click('#screen');
+    assert.equal((await look()).cursor, 'cursor');
+    await press('1');
+    assert.equal(await page.inputValue('#keys'), '1', 'keys reach the letter again');
+  });
+
+  test('a copy of the screen is its text without trailing blanks', async () => {
+    await startAgain();
+    await press(INTRO);
+    const copied = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.getElementById('screen'));
+      window.getSelection().removeAllRanges();
+      window.getSelection().addRange(range);
+      const transfer = new DataTransfer();
+      document.dispatchEvent(new ClipboardEvent('copy', { clipboardData: transfer, bubbles: true, cancelable: true }));
+      window.getSelection().removeAllRanges();
+      return transfer.getData('text/plain');
+    });
+    assert.equal(copied, await screenReading());
+    assert.ok(copied.split('\n').every((line) => !line.endsWith(' ')));
+  });
+
+  test('the status line says what the letter waits for', async () => {
+    await startAgain();
+    assert.match((await state()).status, /waits for Enter/);
+    await press(INTRO);
+    assert.match((await state()).status, /waits for a number, then Enter/);
+  });
+});
+
+describe('for a screen reader', { timeout: 60000 }, () => {
+  test('each new screen is announced once as text, and no keystroke is', async () => {
+    await startAgain();
+    const announced = () => page.textContent('#announcer');
+    assert.equal(await announced(), await screenReading(), 'the introduction is announced');
+    await page.evaluate(() => {
+      window.announcements = [];
+      new MutationObserver(() => window.announcements.push(document.getElementById('announcer').textContent))
+        .observe(document.getElementById('announcer'), { childList: true, characterData: true, subtree: true });
+    });
+    const heard = () => page.evaluate(() => window.announcements.splice(0));
+    await press('abc\x7f');
+    assert.deepEqual(await heard(), [], 'typing is not announced');
+    await press(CR);
+    assert.deepEqual(await heard(), [await screenReading()], 'the next screen, once');
+    await press(CR + CR);
+    assert.equal((await heard()).length, 2);
+    // An empty line at a menu shows the same menu: nothing new to hear.
+    await press(CR);
+    assert.deepEqual(await heard(), []);
+    await press('1' + CR);
+    const wistlore = await heard();
+    assert.equal(wistlore.length, 1);
+    assert.match(wistlore[0], /^-+ {2}WISTLORE {2}-+\n/);
+    assert.ok(wistlore[0].split('\n').every((line) => !line.endsWith(' ')), 'no trailing blanks');
+  });
+
+  test('the screen is a named region and the line input a named text field, on a desk and on a phone', async () => {
+    const phone = await openPage({ width: 390, height: 844, touch: true, dpr: 3 });
+    try {
+      for (const on of [page, phone.page]) {
+        await press('12', on);
+        const cdp = await on.context().newCDPSession(on);
+        const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+        const find = (role, name) => nodes.find((n) => n.role && n.role.value === role && n.name && n.name.value === name);
+        const region = find('region', "The letter's screen");
+        assert.ok(region && !region.ignored, 'the screen is a region with a name');
+        const field = find('textbox', 'Your answer to the letter');
+        assert.ok(field && !field.ignored, 'the line input is a text field a screen reader reaches');
+        assert.equal(field.value.value, '12', 'and it holds the line being typed');
+        const live = nodes.filter((n) => (n.properties || []).some((p) => p.name === 'live' && p.value.value === 'polite'));
+        assert.ok(live.length > 0, 'a polite live region announces the screens');
+        assert.ok(nodes.some((n) => n.role && n.role.value === 'status'), 'the status line is a status');
+        await cdp.detach();
+        await press('\x1b', on);
+      }
+    } finally {
+      await phone.context.close();
+    }
+  });
+
+  test('axe-core finds nothing to mend, on a desk and on a phone', async () => {
+    const axe = path.join(here, 'node_modules/axe-core/axe.min.js');
+    const phone = await openPage({ width: 390, height: 844, touch: true, dpr: 3 });
+    try {
+      for (const on of [page, phone.page]) {
+        await on.addScriptTag({ path: axe });
+        const found = await on.evaluate(async () => {
+          // The screen shows the letter's own PC colours, which are what they
+          // are; everything around it must read well.
+          const all = await window.axe.run(document, { rules: { 'color-contrast': { enabled: false } } });
+          const contrast = await window.axe.run({ exclude: [['#screen']] }, { runOnly: ['color-contrast'] });
+          return [...all.violations, ...contrast.violations].map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+        });
+        assert.deepEqual(found, []);
+      }
+    } finally {
+      await phone.context.close();
+    }
+  });
+});
+
+describe("drive A from the reader's files, told clearly", { timeout: 120000 }, () => {
+  const label = () => page.textContent('#drive');
+
+  test('the bar counts the names found, the complete categories and the files ignored', async () => {
+    const junk = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-junk-'));
+    fs.writeFileSync(path.join(junk, 'README.TXT'), 'not the letter');
+    const sample = fs.readdirSync(embeddedDisk).map((name) => path.join(embeddedDisk, name));
+    // The files, what the bar must say, and what it must not.
+    const cases = [
+      [[...Object.keys(readerFiles).map((f) => path.join(readerDisk, f)), path.join(junk, 'README.TXT')],
+        ["3 of the letter's 75.", 'No category is complete.',
+         'In part: Wistlore (1 of 12), Love Poems (1 of 19), Quotes (1 of 8).',
+         'Missing: Deep Thoughts, Insights, Other Poems.',
+         'Ignored, as the letter reads no such name: README.TXT.'], ['Complete:']],
+    ];
+    if (sample.length === 75) {
+      cases.push([[...sample, path.join(junk, 'README.TXT')],
+        ["75 of the letter's 75.", 'Complete: Wistlore, Deep Thoughts, Insights, Love Poems, Other Poems, Quotes.',
+         'README.TXT'],
+        ['In part', 'Missing']]);
+    }
+    try {
+      for (const [files, says, saysNot] of cases) {
+        const before = await label();
+        await page.setInputFiles('#pick-files', files);
+        await page.waitForFunction((old) => document.getElementById('drive').textContent !== old, before);
+        await idle();
+        for (const part of says) assert.ok((await label()).includes(part), `"${part}" in "${await label()}"`);
+        for (const part of saysNot) assert.ok(!(await label()).includes(part), `no "${part}" in "${await label()}"`);
+      }
+    } finally {
+      fs.rmSync(junk, { recursive: true, force: true });
+    }
+  });
+
+  test('files that match none of the names leave drive A and the letter as they were', async () => {
+    await page.click('#own-disk');
+    await idle();
+    await press(INTRO);
+    const screenBefore = await rows();
+    const junk = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-junk-'));
+    try {
+      for (const name of ['notes.txt', 'letter.doc']) fs.writeFileSync(path.join(junk, name), 'not the letter');
+      await page.setInputFiles('#pick-files', ['notes.txt', 'letter.doc'].map((f) => path.join(junk, f)));
+      await page.waitForFunction(() => document.getElementById('drive').textContent.includes('None of'));
+      assert.equal(await label(), 'None of your 2 files is one the letter reads, so drive A stays as it was. ' +
+                                  'Ignored, as the letter reads no such name: notes.txt, letter.doc.');
+      assert.equal((await state()).state, 'waiting', 'the letter goes on');
+      assert.deepEqual(await rows(), screenBefore);
+      await press('99' + CR);
+      assert.equal((await state()).exit, '0', 'on its own disk still');
+    } finally {
+      fs.rmSync(junk, { recursive: true, force: true });
+    }
+  });
+
+  test('dropping files while the letter runs asks before it starts again', async () => {
+    await startAgain();
+    await press(INTRO);
+    const screenBefore = await rows();
+    const labelBefore = await label();
+    const pool = [{ name: 'POOL.DAT', text: 'Pool\r\nA story of a pool.\r\n' }];
+    await drop(page, pool);
+    await page.waitForSelector('#restart[open]');
+    assert.match(await page.textContent('#restart-question'), /Start the letter again/);
+    await page.click('#restart-keep');
+    assert.ok(!(await page.isVisible('#restart')));
+    assert.equal(await label(), labelBefore);
+    assert.deepEqual(await rows(), screenBefore, 'the letter goes on where it was');
+    assert.equal((await state()).state, 'waiting');
+    await drop(page, pool);
+    await page.waitForSelector('#restart[open]');
+    await page.click('#restart-go');
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
+    await idle();
+    assert.equal((await rows())[21], '---- Press Enter ----', 'started again');
+    // After the letter's end there is nothing to lose: no question.
+    await press(CTRL_C);
+    await drop(page, [{ name: 'JUST.DAT', text: 'Just Because\r\n' }]);
+    await page.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75") &&
+                                     document.body.dataset.state === 'waiting');
+    assert.ok(!(await page.isVisible('#restart')));
+  });
+
+  test('loading files again frees the ones loaded before', async () => {
+    const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-big-'));
+    const megabytes = 48;
+    fs.writeFileSync(path.join(big, 'NEWSPAPR.DAT'), Buffer.alloc(megabytes << 20, 'Paper Route line\r\n'));
+    const cdp = await page.context().newCDPSession(page);
+    const folders = () => page.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader')));
+    // What the tab holds, its typed arrays' memory included, after a
+    // collection.
+    const memory = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      const usage = await cdp.send('Runtime.getHeapUsage');
+      return usage.usedSize + (usage.backingStorageSize || 0);
+    };
+    try {
+      const held = [];
+      for (let load = 0; load < 3; ++load) {
+        const before = await folders();
+        await page.setInputFiles('#pick-files', [path.join(big, 'NEWSPAPR.DAT')]);
+        // Written, and the run on it begun.
+        await page.waitForFunction((old) => {
+          const now = FS.readdir('/').filter((name) => name.startsWith('reader'));
+          return now.length === 1 && !old.includes(now[0]) && FS.analyzePath(`/${now[0]}/NEWSPAPR.DAT`).exists &&
+            document.body.dataset.state === 'waiting';
+        }, before);
+        held.push(await memory());
+      }
+      assert.equal((await folders()).length, 1, 'only the last files are on the module\'s disk');
+      const growth = (held[2] - held[0]) / (1 << 20);
+      assert.ok(growth < megabytes / 2, `memory after three loads of ${megabytes} MB: ${held.map((b) => (b / (1 << 20)).toFixed(0))} MB`);
+    } finally {
+      await cdp.detach();
+      fs.rmSync(big, { recursive: true, force: true });
+    }
+  });
+
+  test('one file that looks like a diskette image is drive A itself', async () => {
+    const fatBoot = Buffer.alloc(4096);
+    fatBoot[0] = 0xeb;
+    fatBoot.writeUInt16LE(512, 11);
+    fatBoot[13] = 1;
+    fatBoot[21] = 0xf9;
+    fatBoot[510] = 0x55;
+    fatBoot[511] = 0xaa;
+    // Name, bytes, an image or not.
+    const cases = [
+      ['LETTER.IMG', Buffer.alloc(8192), true],
+      ['disk.vfd', Buffer.alloc(1024), true],
+      ['floppy', Buffer.alloc(1440 * 1024), true],
+      ['boot.bin', fatBoot, true],
+      ['notes.txt', Buffer.from('a note\r\n'), false],
+    ];
+    for (const [name, bytes, image] of cases) {
+      if ((await state()).state !== 'ended') await press(CTRL_C);
+      await drop(page, [{ name, bytes }]);
+      await page.waitForFunction((n) => document.getElementById('drive').textContent.includes(n), name);
+      const said = await label();
+      if (image) {
+        assert.ok(said.startsWith('Drive A: the diskette image ' + name), said);
+        await page.waitForFunction((n) => FS.readdir('/').some((f) => f.startsWith('reader') &&
+          FS.analyzePath('/' + f + '/' + n).exists), name);
+      } else {
+        assert.match(said, /^Your one file is not one the letter reads.*notes\.txt/);
+      }
+    }
+  });
+
+  // The page hands the image to the program, which reads it as drive A once
+  // it has a FAT drive.
+  const fatDrive = fs.existsSync(path.join(root, 'src/console/fat_drive.hpp'));
+  test('a dropped floppy image is drive A, with the same screens as the same files in a folder',
+       { skip: fatDrive ? false : 'the program reads no images yet' }, async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-image-'));
+    try {
+      const image = path.join(work, 'LETTER.IMG');
+      execFileSync('mformat', ['-C', '-f', '1440', '-i', image, '::']);
+      for (const [name, bytes] of Object.entries(readerFiles)) {
+        const file = path.join(work, name.toUpperCase());
+        fs.writeFileSync(file, bytes);
+        execFileSync('mcopy', ['-i', image, file, '::' + name.toUpperCase()]);
+      }
+      if ((await state()).state !== 'ended') await press(CTRL_C);
+      await drop(page, [{ name: 'LETTER.IMG', bytes: fs.readFileSync(image) }]);
+      await page.waitForFunction(() => document.getElementById('drive').textContent.includes('diskette image'));
+      await idle();
+      for (const keys of [INTRO + '1' + CR + '1' + CR + CTRL_C, INTRO + '4' + CR + '1' + CR + CTRL_C,
+                          INTRO + '1' + CR + '12' + CR]) {
+        await sameAsTerminal(keys, readerDisk);
+      }
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('when the letter cannot run', { timeout: 60000 }, () => {
+  test('without WebAssembly the page says so', async () => {
+    const opened = await openPage({ wait: false, init: () => { delete window.WebAssembly; } });
+    try {
+      await opened.page.waitForSelector('#failure', { state: 'visible' });
+      assert.match(await opened.page.textContent('#failure'), /cannot run WebAssembly/);
+      assert.equal(await opened.page.evaluate(() => document.body.dataset.state), 'failed');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('with JavaScript switched off the page says so', async () => {
+    const opened = await openPage({ wait: false, javaScript: false });
+    try {
+      assert.ok(await opened.page.isVisible('#no-script'));
+      assert.match(await opened.page.textContent('#no-script'), /needs\s+JavaScript/);
+      assert.ok(!(await opened.page.isVisible('#stuck')), 'and only that');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('with its script blocked by the site\'s policy the page says so', async () => {
+    const server = await serve({ 'content-security-policy': "script-src 'none'" });
+    const opened = await openPage({ wait: false, url: server.url });
+    try {
+      await opened.page.waitForSelector('#stuck', { state: 'visible' });
+      assert.match(await opened.page.textContent('#stuck'), /has not started/);
+    } finally {
+      await opened.context.close();
       server.close();
     }
   });

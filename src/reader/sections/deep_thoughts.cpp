@@ -47,6 +47,7 @@ const MenuTable kDeepThoughtsList = {
     .rows = kDeepThoughtsPages,
     .note = {},
     .answer = &Globals::ItemChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kWaitAndClear,
 };
 
@@ -57,6 +58,7 @@ const MenuTable kInsightsList = {
     .rows = kInsightsPages,
     .note = {},
     .answer = &Globals::ItemChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kWaitAndClear,
 };
 
@@ -75,17 +77,12 @@ const MenuTable kDeepThoughtsMenu = {
     .rows = kCollections,
     .note = {},
     .answer = &Globals::MenuChoice,
+    // Not cleared: a page list clears the screen itself, and any other number
+    // draws the menu again at once.
+    .cleared_after_answer = false,
     .otherwise = Afterwards::kNothing,
 };
 
-// The category menu is not cleared after its answer: a page list clears the
-// screen itself, and any other number draws the menu again at once.
-void Letter::RunDeepThoughts() {
-  do {
-    ShowMenu(kDeepThoughtsMenu);
-    const MenuRow* row = kDeepThoughtsMenu.Find(globals_.MenuChoice);
-    if (row != nullptr && row->list != nullptr) RunList(*row->list);
-  } while (globals_.MenuChoice != kExit);
-}
+void Letter::RunDeepThoughts() { RunCategory(kDeepThoughtsMenu, kExit); }
 
 }  // namespace letter

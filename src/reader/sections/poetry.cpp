@@ -52,6 +52,7 @@ const MenuTable kLovePoemsList = {
     .rows = kLovePoems,
     .note = {},
     .answer = &Globals::ItemChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kWaitAndClear,
 };
 
@@ -62,6 +63,7 @@ const MenuTable kOtherPoemsList = {
     .rows = kOtherPoems,
     .note = {},
     .answer = &Globals::ItemChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kWaitAndClear,
 };
 
@@ -80,16 +82,10 @@ const MenuTable kPoetryMenu = {
     .rows = kKinds,
     .note = " **NOTE** All poems whose names are in yellow are non-rhyming ",
     .answer = &Globals::MenuChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kNothing,
 };
 
-void Letter::RunPoetry() {
-  do {
-    ShowMenu(kPoetryMenu);
-    console_.ClearScreen();
-    const MenuRow* row = kPoetryMenu.Find(globals_.MenuChoice);
-    if (row != nullptr && row->list != nullptr) RunList(*row->list);
-  } while (globals_.MenuChoice != kExit);
-}
+void Letter::RunPoetry() { RunCategory(kPoetryMenu, kExit); }
 
 }  // namespace letter

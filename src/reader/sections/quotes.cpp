@@ -17,7 +17,7 @@ constexpr MenuRow kRanges[] = {
     {6, "6) Q - S  ", 10, "Quotations - Swimming", 0, White, "a:\\QS.dat", Viewer::kPaged, Afterwards::kClear},
     {7, "7) T - V  ", 10, "Tattoos - Vulgarity", 0, White, "a:\\TV.dat", Viewer::kPaged, Afterwards::kClear},
     {8, "8) W - Y  ", 10, "War - Youth", 0, White, "a:\\WY.dat", Viewer::kPaged, Afterwards::kClear},
-    {100, "100)", 3, "Exit", 6, White, {}, Viewer::kNone, Afterwards::kClear},
+    {100, "100)", 3, "Exit", 6, White, {}, Viewer::kNone, Afterwards::kClearAndClose},
 };
 
 }  // namespace
@@ -29,25 +29,10 @@ const MenuTable kQuotesMenu = {
     .rows = kRanges,
     .note = {},
     .answer = &Globals::MenuChoice,
+    .cleared_after_answer = false,
     .otherwise = Afterwards::kClear,
 };
 
-// Leaving closes the data file, whichever section left it open; with none
-// open there is nothing to close, and leaving never fails.
-void Letter::RunQuotes() {
-  for (;;) {
-    ShowMenu(kQuotesMenu);
-    const MenuRow* row = kQuotesMenu.Find(globals_.MenuChoice);
-    if (row != nullptr && row->viewer != Viewer::kNone) {
-      console_.ClearScreen();
-      ShowItem(*row);
-    }
-    Finish(row != nullptr ? row->afterwards : kQuotesMenu.otherwise);
-    if (globals_.MenuChoice == kExit) {
-      if (DataFileIsOpen()) CloseDataFile();
-      return;
-    }
-  }
-}
+void Letter::RunQuotes() { RunCategory(kQuotesMenu, kExit); }
 
 }  // namespace letter

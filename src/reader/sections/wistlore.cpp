@@ -30,11 +30,12 @@ const MenuTable kWistloreMenu = {
     .rows = kStories,
     .note = {},
     .answer = &Globals::MenuChoice,
+    .cleared_after_answer = true,
     .otherwise = Afterwards::kNothing,
 };
 
-// One number per visit, like an item list: a story and its footer, or
-// straight back to the main menu.
-void Letter::RunWistlore() { RunList(kWistloreMenu); }
+// One number per visit: a story and its footer, or straight back to the main
+// menu.
+void Letter::RunWistlore() { RunCategory(kWistloreMenu, kAfterOneNumber); }
 
 }  // namespace letter

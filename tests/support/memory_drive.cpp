@@ -1,8 +1,4 @@
-#include "support.hpp"
-
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/memory_drive.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +6,7 @@
 namespace letter::testing {
 namespace {
 
+// The file as it stood when it was opened: a later Add does not change it.
 class MemoryFile : public DriveFile {
  public:
   MemoryFile(const MemoryDrive::Entry& entry, std::shared_ptr<MemoryDrive::Count> open_files)
@@ -19,7 +16,8 @@ class MemoryFile : public DriveFile {
   ~MemoryFile() override { --open_files_->now; }
 
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
-    size_t end = entry_.content.size();
+    const std::string& content = *entry_.content;
+    size_t end = content.size();
     if (entry_.read_error != 0) {
       if (position_ >= entry_.fail_after) {
         *count = 0;
@@ -28,7 +26,7 @@ class MemoryFile : public DriveFile {
       end = std::min(end, entry_.fail_after);
     }
     *count = std::min(size, end - position_);
-    std::memcpy(buffer, entry_.content.data() + position_, *count);
+    std::memcpy(buffer, content.data() + position_, *count);
     position_ += *count;
     return 0;
   }
@@ -49,32 +47,6 @@ int MemoryDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   if (found->second.open_error != 0) return found->second.open_error;
   *file = std::make_unique<MemoryFile>(found->second, open_files_);
   return 0;
-}
-
-std::optional<std::vector<int>> AsNonRoot(const std::function<std::vector<int>()>& work) {
-  if (geteuid() != 0) return work();
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return std::nullopt;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
-    for (int result : work()) {
-      if (write(pipe_fds[1], &result, sizeof result) != sizeof result) _exit(1);
-    }
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::vector<int> results;
-  int result;
-  while (child > 0 && read(pipe_fds[0], &result, sizeof result) == sizeof result) results.push_back(result);
-  close(pipe_fds[0]);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::nullopt;
-  }
-  return results;
 }
 
 }  // namespace letter::testing
