@@ -286,8 +286,8 @@ class MeasuringDisplay : public Display {
 // `distance` lines once the screen is full.
 Tally ScrollingStory(const Abilities& can, int distance, int frames) {
   static const std::string text = Prose(4 << 20);
-  ScriptKeyboard keys("");
-  NoDisplay nothing;
+  ScriptedKeyboard keys("");
+  RecordingDisplay nothing(RecordingDisplay::Keep::kCounts);
   Console console(keys, nothing);
   console.SetTextColor(White);
   console.ClearScreen();
