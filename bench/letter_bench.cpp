@@ -2,7 +2,10 @@
 // long file, and the frames the terminal renderer builds.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench_support.hpp"
+#include "console/text_scan.hpp"
 #include "reader/program.hpp"
 #include "terminal/tty_display.hpp"
 
@@ -52,27 +55,64 @@ void ScreenPutRunGlyphsOnly(benchmark::State& state) {
   for (char& c : text) c = c == '\r' || c == '\n' ? '.' : c;
   Screen screen;
   for (auto _ : state) {
-    for (size_t done = 0; done < text.size();) done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
+    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     benchmark::DoNotOptimize(screen.CursorRow());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ScreenPutRunGlyphsOnly)->Unit(benchmark::kMillisecond);
 
-// The text as ShowPlain hands it over: many lines in one run.
+// PutRun over many lines at once.
 void ScreenPutRunManyLines(benchmark::State& state) {
   const std::string& text = Text();
   Screen screen;
   for (auto _ : state) {
-    for (size_t done = 0; done < text.size();) {
-      done += screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + done, text.size() - done);
-      if (done < text.size()) screen.Put(static_cast<uint8_t>(text[done++]));
-    }
+    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     benchmark::DoNotOptimize(screen.CursorRow());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ScreenPutRunManyLines)->Unit(benchmark::kMillisecond);
+
+// The text as the viewers hand it over, in the console's chunks, with each
+// set of scanning kernels the machine runs (the argument picks one).
+void ScreenPutLines(benchmark::State& state) {
+  const std::vector<const text_scan::Kernels*> all = text_scan::Runnable();
+  if (static_cast<size_t>(state.range(0)) >= all.size()) {
+    state.SkipWithError("this machine does not run these kernels");
+    return;
+  }
+  const text_scan::Kernels& before = text_scan::Active();
+  text_scan::Use(*all[static_cast<size_t>(state.range(0))]);
+  state.SetLabel(all[static_cast<size_t>(state.range(0))]->name);
+  const std::string& text = Text();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t at = 0; at < text.size(); at += Console::kWritesPerShow) {
+      screen.PutLines(bytes + at, std::min<size_t>(Console::kWritesPerShow, text.size() - at));
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  text_scan::Use(before);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// 8 MB of one byte that acts, as a file of nothing else reaches the screen.
+void ScreenPutLinesOfOneByte(benchmark::State& state) {
+  const std::string text(8 << 20, static_cast<char>(state.range(0)));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t at = 0; at < text.size(); at += Console::kWritesPerShow) {
+      screen.PutLines(bytes + at, std::min<size_t>(Console::kWritesPerShow, text.size() - at));
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutLinesOfOneByte)->Arg('\n')->Arg('\a')->Arg('\b')->Arg('\r')->Unit(benchmark::kMillisecond);
 
 // Line feeds on the bottom row: each one scrolls the whole screen.
 void ScreenScroll(benchmark::State& state) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes a long DOS text file of prose wrapped at 79 columns, like the
-letter's own stories, for the whole-run benchmarks.
+"""Writes long DOS text files for the whole-run benchmarks: prose wrapped at
+79 columns, like the letter's own stories, or a poem of short lines in
+stanzas, like its poems.
 
 usage: make_text.py FILE MEGABYTES
+       make_text.py --poem FILE LINES
 """
 import random
 import sys
@@ -45,5 +47,27 @@ def write_text(path, megabytes):
         out.write(block[: target - written])
 
 
+def write_poem(path, lines):
+    """`lines` DOS lines: stanzas of four lines of three to eight words, an
+    empty line after each."""
+    rng = random.Random(7)
+    stanzas = []
+    for _ in range(500):
+        verse = []
+        for _ in range(4):
+            words = [rng.choice(WORDS) for _ in range(rng.randint(3, 8))]
+            words[0] = words[0].capitalize()
+            verse.append(" ".join(words) + rng.choice([",", "", ".", ";"]))
+        stanzas.append(verse + [""])
+    out_lines = []
+    while len(out_lines) < lines:
+        out_lines.extend(stanzas[len(out_lines) // 5 % len(stanzas)])
+    with open(path, "wb") as out:
+        out.write("".join(line + "\r\n" for line in out_lines[:lines]).encode("ascii"))
+
+
 if __name__ == "__main__":
-    write_text(sys.argv[1], float(sys.argv[2]))
+    if sys.argv[1] == "--poem":
+        write_poem(sys.argv[2], int(sys.argv[3]))
+    else:
+        write_text(sys.argv[1], float(sys.argv[2]))

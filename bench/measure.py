@@ -2,12 +2,15 @@
 """Whole runs of the letter against the limits it is held to, side by side
 with the tools a reader would use instead, in one run on one machine.
 
-usage: measure.py BUILD_DIR [WORK_DIR]
+usage: measure.py BUILD_DIR [WORK_DIR] [--only NAME,...]
 
-Needs hyperfine, /usr/bin/time (GNU time) and tmux. Prints a Markdown table:
-what was measured, the figure, the bar and whether it is met.
+Each timed row is a ratio of the letter against its peer, taken in rounds
+that interleave the two (the one that goes first changes every round), so
+that a busy machine slows both alike; the table gives the lowest, the median
+and the highest ratio of the rounds. Needs tmux, /usr/bin/time (GNU time) and
+build/bench/frame_bytes. Prints a Markdown table: what was measured, the
+figure, the bar and whether it is met.
 """
-import json
 import os
 import pty
 import select
@@ -20,32 +23,100 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from make_text import write_text  # noqa: E402
+from make_text import write_poem, write_text  # noqa: E402
 
 # Three Enters for the introduction, 1 for Wistlore, 1 for its first story
 # (newspapr.dat, shown whole), Enter at the footer and 99 at the main menu.
 STORY_KEYS = b"\r\r\r1\r1\r\r99\r"
+# The introduction, 3 for the poems, 1 for the love poems, 2 for "Just
+# Because" (just.dat, in pages); then an Enter for every page, one for the
+# wait after the poem, 3 to leave the poems and 99.
+POEM_LINES = 1_000_000
+POEM_PAGES = -(-POEM_LINES // 23)
+POEM_KEYS = b"\r\r\r3\r1\r2\r" + b"\r" * POEM_PAGES + b"\r3\r99\r"
 TMUX = ["tmux", "-L", "letter-bench", "-f", "/dev/null"]
+ROUNDS = 7        # rounds of the headless rows
+TMUX_ROUNDS = 5   # rounds of the rows in tmux, which take seconds each
 
 
-def story_folder(work, name, megabytes):
+def folder_with(work, name, filename, make, keys):
+    """A folder holding `filename` (written by `make(path)` when missing) and
+    the keys to type, as a file named keys."""
     folder = os.path.join(work, name)
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, "newspapr.dat")
-    want = int(megabytes * 1024 * 1024)
-    if not os.path.exists(path) or os.path.getsize(path) != want:
-        write_text(path, megabytes)
-    with open(os.path.join(folder, "keys"), "wb") as keys:
-        keys.write(STORY_KEYS)
+    path = os.path.join(folder, filename)
+    if not os.path.exists(path):
+        make(path + ".part")
+        os.rename(path + ".part", path)
+    with open(os.path.join(folder, "keys"), "wb") as f:
+        f.write(keys)
     return folder
 
 
-def hyperfine(commands, folder, runs=30):
-    out = os.path.join(folder, "hyperfine.json")
-    subprocess.run(["hyperfine", "--warmup", "3", "--runs", str(runs), "--style", "none", "--export-json", out]
-                   + commands, cwd=folder, check=True, stdout=subprocess.DEVNULL)
-    with open(out) as f:
-        return [r["mean"] for r in json.load(f)["results"]]
+def story_folder(work, name, megabytes):
+    return folder_with(work, name, "newspapr.dat", lambda path: write_text(path, megabytes), STORY_KEYS)
+
+
+def only_bytes_folder(work, name, byte, megabytes=100):
+    def make(path):
+        block = byte * (1 << 20)
+        with open(path, "wb") as f:
+            for _ in range(megabytes):
+                f.write(block)
+    return folder_with(work, name, "newspapr.dat", make, STORY_KEYS)
+
+
+def poem_folder(work):
+    return folder_with(work, "poem", "just.dat", lambda path: write_poem(path, POEM_LINES), POEM_KEYS)
+
+
+def wall(argv, folder, stdin_name=None):
+    """Wall time of one run, its exit status checked; spawned directly, with
+    as little of Python's own time in it as can be."""
+    actions = [(os.POSIX_SPAWN_OPEN, 0, os.path.join(folder, stdin_name) if stdin_name else os.devnull, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+    program = shutil.which(argv[0]) or argv[0]
+    here = os.getcwd()
+    os.chdir(folder)
+    try:
+        start = time.perf_counter()
+        pid = os.posix_spawn(program, argv, os.environ, file_actions=actions)
+        _, status = os.waitpid(pid, 0)
+        seconds = time.perf_counter() - start
+    finally:
+        os.chdir(here)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError(f"{argv} in {folder} ended with {os.waitstatus_to_exitcode(status)}")
+    return seconds
+
+
+def rounds_of(first, second, rounds, runs=1):
+    """Ratios first / second, one per round; in each round both run `runs`
+    times in turn and the fastest of each are compared, which is what other
+    work on the machine disturbs least. Both run once beforehand, so that the
+    files are in the page cache. Also gives the median of those fastest."""
+    first()
+    second()
+    ratios, firsts, seconds = [], [], []
+    for number in range(rounds):
+        a, b = [], []
+        for _ in range(runs):
+            if number % 2 == 0:
+                a.append(first())
+                b.append(second())
+            else:
+                b.append(second())
+                a.append(first())
+        firsts.append(min(a))
+        seconds.append(min(b))
+        ratios.append(firsts[-1] / seconds[-1])
+    return ratios, statistics.median(firsts), statistics.median(seconds)
+
+
+def spread(ratios):
+    """The lowest, the median and the highest ratio of the rounds."""
+    return f"{min(ratios):.2f} / {statistics.median(ratios):.2f} / {max(ratios):.2f}"
 
 
 def peak_rss_kb(letter, folder):
@@ -59,21 +130,28 @@ def peak_rss_kb(letter, folder):
 
 
 def tmux_seconds(folder, command, keys=b""):
-    """Wall time of `command` in an 80x25 tmux pane; `keys` are typed ahead."""
+    """Wall time of `command` in an 80x25 tmux pane. `keys` are typed ahead:
+    while the shell sleeps, into a terminal already out of line mode, so that
+    none is echoed or lost however many there are; tmux holds what the
+    terminal has no room for until the letter reads it."""
     result = os.path.join(folder, "tmux-time")
     if os.path.exists(result):
         os.remove(result)
-    script = (f"sleep 0.5; s=$(date +%s%N); {command}; rc=$?; e=$(date +%s%N); "
+    modes = "stty -icanon -echo -icrnl; " if keys else ""
+    script = (f"{modes}sleep 0.5; s=$(date +%s%N); {command}; rc=$?; e=$(date +%s%N); "
               f"echo $rc $((e - s)) > {result}.part; mv {result}.part {result}")
     subprocess.run(TMUX + ["kill-server"], stderr=subprocess.DEVNULL)
     subprocess.run(TMUX + ["new-session", "-d", "-x", "80", "-y", "25", "-c", folder, "sh", "-c", script],
                    check=True, env={**os.environ, "TERM": "xterm-256color"})
     if keys:
-        # Typed while the shell sleeps: the terminal holds them for the letter.
-        subprocess.run(TMUX + ["send-keys", "-l", keys.decode()], check=True)
+        time.sleep(0.1)  # the modes are set
+        typed = keys.decode()
+        # tmux takes a command of a few kilobytes at most.
+        for at in range(0, len(typed), 4000):
+            subprocess.run(TMUX + ["send-keys", "-l", typed[at:at + 4000]], check=True)
     deadline = time.time() + 600
     while not os.path.exists(result) and time.time() < deadline:
-        time.sleep(0.05)
+        time.sleep(0.02)
     subprocess.run(TMUX + ["kill-server"], stderr=subprocess.DEVNULL)
     with open(result) as f:
         rc, nanoseconds = f.read().split()
@@ -155,57 +233,121 @@ def echo_latency_ms(letter, folder, samples=400):
     return statistics.median(times)
 
 
-def frame_ratio(build):
-    out = subprocess.run([os.path.join(build, "bench", "frame_bytes"), "tmux-256color"], check=True,
+def frame_figures(build, term):
+    out = subprocess.run([os.path.join(build, "bench", "frame_bytes"), term], check=True,
                          capture_output=True, text=True).stdout
-    worst = float(out.split("worst ratio:")[1])
-    unchanged = int(out.split("unchanged screen:")[1].split()[0])
-    return worst, unchanged
+    figures = {}
+    for line in out.splitlines():
+        if line.startswith(("screens:", "story:", "unchanged screen:")):
+            name, rest = line.split(":", 1)
+            figures[name] = rest.strip()
+    return figures
+
+
+def number_after(text, words):
+    return float(text.split(words, 1)[1].split()[0].rstrip(",x"))
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    work = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tempfile.gettempdir(), "letter-bench")
+    args = [a for a in sys.argv[1:] if not a.startswith("--only")]
+    only = None
+    for a in sys.argv[1:]:
+        if a.startswith("--only"):
+            only = set(a.split("=", 1)[1].split(","))
+    build = os.path.abspath(args[0])
+    work = args[1] if len(args) > 1 else os.path.join(tempfile.gettempdir(), "letter-bench")
     os.makedirs(work, exist_ok=True)
     letter = os.path.join(build, "letter")
-    for tool in ("hyperfine", "tmux", "/usr/bin/time"):
+    for tool in ("tmux", "/usr/bin/time"):
         if shutil.which(tool) is None:
             sys.exit(f"measure.py needs {tool}")
 
     rows = []
 
+    def wanted(name):
+        return only is None or name in only
+
     def row(what, figure, bar, met):
         rows.append((what, figure, bar, "yes" if met else "**no**"))
         print(f"  {what}: {figure}", file=sys.stderr)
 
-    big = story_folder(work, "200mb", 200)
-    letter_s, cat_s = hyperfine([f"{letter} < keys > /dev/null", "cat newspapr.dat > /dev/null"], big)
-    row("200 MB story, headless: letter / `cat FILE > /dev/null`",
-        f"{letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms = {letter_s / cat_s:.1f}x", "within 4x", letter_s <= 4 * cat_s)
+    def headless(folder):
+        return (lambda: wall([letter], folder, "keys"), lambda: wall(["cat", "newspapr.dat"], folder))
 
-    in_tmux = tmux_seconds(big, letter, STORY_KEYS.replace(b"\r", b"\n"))
-    cat_tmux = tmux_seconds(big, "cat newspapr.dat")
-    row("200 MB story in tmux 80x25: `cat FILE` / letter",
-        f"{cat_tmux * 1000:.0f} ms / {in_tmux * 1000:.0f} ms = {cat_tmux / in_tmux:.1f}x faster", "at least 5x",
-        cat_tmux >= 5 * in_tmux)
+    if wanted("poem"):
+        poem = poem_folder(work)
+        ratios, cat_s, letter_s = rounds_of(lambda: tmux_seconds(poem, "cat just.dat"),
+                                            lambda: tmux_seconds(poem, letter, POEM_KEYS), TMUX_ROUNDS)
+        row(f"1 M-line poem in pages, every Enter typed ahead, tmux 80x25: `cat FILE` / letter "
+            f"(medians {cat_s * 1000:.0f} ms / {letter_s * 1000:.0f} ms)",
+            spread(ratios), "at least 10x faster", min(ratios) >= 10)
 
-    small = peak_rss_kb(letter, story_folder(work, "1mb", 1))
-    large = peak_rss_kb(letter, story_folder(work, "1gb", 1024))
-    row("peak RSS, 1 MB / 1 GB story", f"{small} KB / {large} KB (differ by {abs(large - small)} KB)",
-        "differ < 1 MB, both < 8 MB", abs(large - small) < 1024 and max(small, large) < 8 * 1024)
+    for name, byte, what in (("lf", b"\n", "line feeds"), ("bel", b"\a", "bells"), ("bs", b"\b", "backspaces"),
+                             ("cr", b"\r", "carriage returns")):
+        if not wanted(name):
+            continue
+        folder = only_bytes_folder(work, "only-" + name, byte)
+        ratios, letter_s, cat_s = rounds_of(*headless(folder), ROUNDS, runs=5)
+        row(f"100 MB of only {what}, headless: letter / `cat FILE > /dev/null` "
+            f"(medians {letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms)",
+            spread(ratios), "within 4x", max(ratios) <= 4)
 
-    ticks = idle_ticks(letter, big)
-    row("CPU while waiting 5 s at the main menu", f"{ticks} ticks", "0 ticks", ticks == 0)
+    if wanted("prose"):
+        big = story_folder(work, "200mb", 200)
+        ratios, letter_s, cat_s = rounds_of(*headless(big), ROUNDS, runs=5)
+        row(f"200 MB of prose, headless: letter / `cat FILE > /dev/null` "
+            f"(medians {letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms)",
+            spread(ratios), "within 2.5x in every round", max(ratios) <= 2.5)
 
-    worst, unchanged = frame_ratio(build)
-    row("bytes per intro screen and menu / minimal encoding (tmux-256color)",
-        f"worst {worst:.2f}x; unchanged screen {unchanged} bytes", "within 1.3x; nothing",
-        worst <= 1.3 and unchanged == 0)
+    if wanted("story-tmux"):
+        big = story_folder(work, "200mb", 200)
+        ratios, cat_s, letter_s = rounds_of(lambda: tmux_seconds(big, "cat newspapr.dat"),
+                                            lambda: tmux_seconds(big, letter, STORY_KEYS), TMUX_ROUNDS)
+        row(f"200 MB of prose in tmux 80x25: `cat FILE` / letter (medians {cat_s * 1000:.0f} ms / "
+            f"{letter_s * 1000:.0f} ms)", spread(ratios), "at least 5x faster", min(ratios) >= 5)
 
-    latency = echo_latency_ms(letter, big)
-    row("key to echo through a pseudo-terminal, median", f"{latency:.3f} ms", "under 1 ms", latency < 1)
+    if wanted("frames"):
+        for term in ("tmux-256color", "xterm-256color"):
+            figures = frame_figures(build, term)
+            story = figures["story"]
+            ratio = number_after(story, "ratio")
+            redraw = number_after(story, "against a full redraw")
+            row(f"bytes while a story scrolls / an independent encoder ({term}): "
+                f"{story.split(',')[0].replace('ratio ', '')}", f"{ratio:.2f}x; worst frame {redraw:.2f} of a full redraw",
+                "within 1.15x, never more than a full redraw", ratio <= 1.15 and redraw <= 1)
+            screens = figures["screens"]
+            ratio = number_after(screens, "ratio")
+            worst = number_after(screens, "worst screen")
+            redraw = number_after(screens, "against a full redraw")
+            unchanged = int(figures["unchanged screen"].split()[0])
+            row(f"bytes per intro screen and menu / the same encoder ({term})",
+                f"{ratio:.2f}x in all, worst screen {worst:.2f}x, worst {redraw:.2f} of a full redraw; "
+                f"unchanged screen {unchanged} bytes",
+                "within 1.15x, never more than a full redraw; nothing",
+                ratio <= 1.15 and redraw <= 1 and unchanged == 0)
 
-    print("| measured | figure | bar | met |")
+    if wanted("memory"):
+        small = peak_rss_kb(letter, story_folder(work, "1mb", 1))
+        large = peak_rss_kb(letter, story_folder(work, "1gb", 1024))
+        row("peak RSS, 1 MB / 1 GB story", f"{small} KB / {large} KB (differ by {abs(large - small)} KB)",
+            "differ < 1 MB, both < 8 MB", abs(large - small) < 1024 and max(small, large) < 8 * 1024)
+
+    if wanted("idle"):
+        ticks = idle_ticks(letter, story_folder(work, "1mb", 1))
+        row("CPU while waiting 5 s at the main menu", f"{ticks} ticks", "0 ticks", ticks == 0)
+
+    if wanted("echo"):
+        latency = echo_latency_ms(letter, story_folder(work, "1mb", 1))
+        row("key to echo through a pseudo-terminal, median", f"{latency:.3f} ms", "under 1 ms", latency < 1)
+
+    if wanted("start"):
+        small = folder_with(work, "4kb", "newspapr.dat", lambda path: write_text(path, 4 / 1024), STORY_KEYS)
+        ratios, letter_s, cat_s = rounds_of(*headless(small), ROUNDS, runs=20)
+        row(f"start-up: a 4 KB story headless, letter / `cat FILE > /dev/null` "
+            f"(medians {letter_s * 1000:.2f} ms / {cat_s * 1000:.2f} ms)", spread(ratios), "stays near 1.3x",
+            statistics.median(ratios) <= 1.5)
+
+    print("| measured | figure (min / median / max of the rounds) | bar | met |")
     print("|---|---|---|---|")
     for r in rows:
         print("| " + " | ".join(r) + " |")

@@ -1,14 +1,17 @@
 // Text reaches the screen in runs of bytes, not one byte at a time. These
 // tests hold the runs to the byte-by-byte way over random input: every cell,
-// the cursor, the bells and scrolls, the progress frames, Ch and the waits.
+// the cursor, the bells and scrolls, the progress frames, Ch and the waits,
+// with each set of scanning kernels this machine runs, forced in turn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/colors.hpp"
 #include "console/data_file.hpp"
+#include "console/text_scan.hpp"
 #include "reader/letter.hpp"
 #include "support/keyboard.hpp"
 #include "support/memory_drive.hpp"
@@ -20,14 +23,42 @@ using testing::MemoryDrive;
 
 constexpr Place kHere{1, 2};
 
+// Runs `check` once with each set of kernels, and puts back the set in use.
+void WithEachKernels(const std::function<void()>& check) {
+  const text_scan::Kernels& before = text_scan::Active();
+  for (const text_scan::Kernels* kernels : text_scan::Runnable()) {
+    SCOPED_TRACE(kernels->name);
+    text_scan::Use(*kernels);
+    check();
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  text_scan::Use(before);
+}
+
+const uint8_t* Bytes(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+// Lines of prose, some long enough to wrap, most ended by CR LF: long
+// stretches of them scroll the screen with nothing but glyphs and line ends.
+std::string Paragraph(std::mt19937& random) {
+  std::string text;
+  for (int lines = 20 + static_cast<int>(random() % 60); lines > 0; --lines) {
+    const size_t length = random() % 8 == 0 ? 75 + random() % 200 : random() % 80;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>(random() % 5 == 0 ? ' ' : 'a' + random() % 26);
+    text += random() % 10 == 0 ? "\r" : "\r\n";
+  }
+  return text;
+}
+
 // Text as a data file might hold it, with every byte that acts on the screen,
-// line ends of each kind, long lines and, now and then, a Ctrl-Z.
+// alone and in long runs, line ends of each kind, long lines and, now and
+// then, a Ctrl-Z.
 std::string RandomText(std::mt19937& random, size_t length) {
   static const std::string kPieces[] = {"\r\n", "\r", "\n", "\b", "\a", "\t", std::string(1, '\0'), "\xB0", "\xDB",
-                                        " ",    "\r\n\n", "\b\b\b"};
+                                        " ",    "\r\n\n", "\b\b\b", "\r\r\n", "\n\r"};
+  static const char kActing[] = {'\a', '\b', '\n', '\r'};
   std::string text;
   while (text.size() < length) {
-    switch (random() % 10) {
+    switch (random() % 12) {
       case 0:
         text += kPieces[random() % std::size(kPieces)];
         break;
@@ -37,6 +68,12 @@ std::string RandomText(std::mt19937& random, size_t length) {
       case 2:
         if (random() % 40 == 0) text += '\x1a';
         break;
+      case 3:  // a run of one byte that acts, short or many screens long
+        text += std::string(random() % 4 == 0 ? 1 + random() % 3000 : 1 + random() % 30, kActing[random() % 4]);
+        break;
+      case 4:
+        if (random() % 3 == 0) text += Paragraph(random);
+        break;
       default:
         for (int n = static_cast<int>(random() % 12); n > 0; --n) text += static_cast<char>('A' + random() % 58);
         break;
@@ -44,6 +81,11 @@ std::string RandomText(std::mt19937& random, size_t length) {
   }
   text.resize(length);
   return text;
+}
+
+// Mostly short texts, now and then one longer than a console chunk.
+size_t RandomLength(std::mt19937& random, int round) {
+  return round % 10 == 0 ? 20000 + random() % 50000 : random() % 3000;
 }
 
 // A screen somewhere in the middle of its life: scrolled, written in several
@@ -72,30 +114,50 @@ void ExpectSameScreen(const Screen& runs, const Screen& bytes, const std::string
   EXPECT_EQ(runs.TextAttribute(), bytes.TextAttribute()) << what;
 }
 
-TEST(Runs, PutRunLandsAsPutByteByByte) {
-  std::mt19937 random(6);
-  for (int round = 0; round < 400; ++round) {
-    Screen runs = UsedScreen(random);
-    Screen bytes = runs;
-    std::string text = RandomText(random, random() % 600);
-    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t done = 0; done < text.size();) {
-      done += runs.PutRun(data + done, text.size() - done);
-      if (done == text.size()) break;
-      // A run stops only before a carriage return with no line feed after it.
-      ASSERT_EQ(text[done], '\r');
-      ASSERT_TRUE(done + 1 == text.size() || text[done + 1] != '\n');
-      runs.Put(data[done++]);
+// The bells and scrolls since `runs_from` and `bytes_from`.
+void ExpectSameCounts(const Screen& runs, const Screen& runs_from, const Screen& bytes, const Screen& bytes_from,
+                      const std::string& what) {
+  EXPECT_EQ(runs.Bells() - runs_from.Bells(), bytes.Bells() - bytes_from.Bells()) << what;
+  EXPECT_EQ(runs.Scrolls() - runs_from.Scrolls(), bytes.Scrolls() - bytes_from.Scrolls()) << what;
+}
+
+// A text file's lines one byte at a time, as the viewers copy them: a
+// carriage return, with the line feed right after it, is one line end.
+void PutLinesByteByByte(Screen& screen, const std::string& text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\r') {
+      screen.Put(static_cast<uint8_t>(text[at]));
+      continue;
     }
-    for (uint8_t c : text) bytes.Put(c);
-    ExpectSameScreen(runs, bytes, "round " + std::to_string(round));
-    EXPECT_EQ(runs.Bells(), bytes.Bells());
-    EXPECT_EQ(runs.Scrolls(), bytes.Scrolls());
-    // What lies beyond the cells written stays blank when written again.
-    runs.Put('x');
-    bytes.Put('x');
-    ExpectSameScreen(runs, bytes, "round " + std::to_string(round) + " after one more byte");
+    screen.Put('\r');
+    screen.Put('\n');
+    if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
   }
+}
+
+TEST(Runs, PutRunAndPutLinesLandAsTheirBytesOneByOne) {
+  WithEachKernels([] {
+    std::mt19937 random(6);
+    for (int round = 0; round < 400; ++round) {
+      const Screen used = UsedScreen(random);
+      const std::string text = RandomText(random, RandomLength(random, round));
+      Screen runs = used, bytes = used, lines = used, lines_bytes = used;
+      runs.PutRun(Bytes(text), text.size());
+      for (char c : text) bytes.Put(static_cast<uint8_t>(c));
+      lines.PutLines(Bytes(text), text.size());
+      PutLinesByteByByte(lines_bytes, text);
+      const std::string what = "round " + std::to_string(round);
+      ExpectSameScreen(runs, bytes, "PutRun " + what);
+      ExpectSameCounts(runs, used, bytes, used, "PutRun " + what);
+      ExpectSameScreen(lines, lines_bytes, "PutLines " + what);
+      ExpectSameCounts(lines, used, lines_bytes, used, "PutLines " + what);
+      // What lies beyond the cells written stays blank when written again.
+      for (Screen* screen : {&runs, &bytes, &lines, &lines_bytes}) screen->Put('x');
+      ExpectSameScreen(runs, bytes, "PutRun " + what + " after one more byte");
+      ExpectSameScreen(lines, lines_bytes, "PutLines " + what + " after one more byte");
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  });
 }
 
 // Counts the frames the console offers, during writes and before waits.
@@ -114,17 +176,40 @@ TEST(Runs, WriteRunOffersTheScreenAsOftenAsWriteChar) {
     CountingDisplay runs_display, bytes_display;
     Console runs(keys, runs_display), bytes(keys, bytes_display);
     std::vector<std::string> texts;
-    for (int n = static_cast<int>(random() % 8); n >= 0; --n) texts.push_back(RandomText(random, random() % 5000));
+    for (int n = static_cast<int>(random() % 8); n >= 0; --n) {
+      texts.push_back(RandomText(random, random() % (Console::kWritesPerShow / 2)));
+    }
     for (const std::string& text : texts) {
-      const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-      for (size_t done = 0; done < text.size();) {
-        done += runs.WriteRun(data + done, text.size() - done);
-        if (done < text.size()) runs.WriteChar(data[done++]);
-      }
+      runs.WriteRun(Bytes(text), text.size());
       for (char c : text) bytes.WriteChar(static_cast<uint8_t>(c));
     }
     ExpectSameScreen(runs.screen(), bytes.screen(), "round " + std::to_string(round));
+    ExpectSameCounts(runs.screen(), Screen(), bytes.screen(), Screen(), "round " + std::to_string(round));
     EXPECT_EQ(runs_display.progress, bytes_display.progress) << "round " << round;
+  }
+}
+
+// The console writes a long text in chunks; a chunk that would end between
+// a carriage return and its line feed takes the line feed along.
+TEST(Runs, WriteLinesKeepsALineEndWholeAcrossChunks) {
+  const size_t chunk = Console::kWritesPerShow;
+  for (size_t before : {size_t{0}, size_t{1}, size_t{1000}}) {
+    for (size_t cr : {chunk - 2, chunk - 1, chunk, chunk + 1}) {
+      std::string text(cr, 'x');
+      text += "\r\nafter\r\n";
+      testing::ScriptedKeyboard keys;
+      CountingDisplay display;
+      Console console(keys, display);
+      Screen expected;
+      const std::string lead(before, 'y');
+      console.WriteLines(Bytes(lead), lead.size());
+      console.WriteLines(Bytes(text), text.size());
+      PutLinesByteByByte(expected, lead + text);
+      const std::string what = "before " + std::to_string(before) + ", CR at " + std::to_string(cr);
+      ExpectSameScreen(console.screen(), expected, what);
+      ExpectSameCounts(console.screen(), Screen(), expected, Screen(), what);
+      EXPECT_EQ(display.progress, 1) << before << " " << cr;
+    }
   }
 }
 
@@ -140,12 +225,13 @@ TEST(Runs, ABreakIsNoticedBeforeARun) {
 }
 
 TEST(Runs, ReadRunHandsOutWhatReadCharWould) {
+  constexpr size_t kBuffer = DosTextFile::kBufferSize;
   std::mt19937 random(8);
   for (int round = 0; round < 60; ++round) {
     std::string content = RandomText(random, round % 10 == 0 ? 70000 + random() % 30000 : random() % 3000);
     // Line ends astride the buffer's edge.
-    if (round % 10 == 1) content = std::string(32767, 'x') + "\r\n" + RandomText(random, 100);
-    if (round % 10 == 2) content = std::string(32768, 'x') + "\r\nend";
+    if (round % 10 == 1) content = std::string(kBuffer - 1, 'x') + "\r\n" + RandomText(random, 100);
+    if (round % 10 == 2) content = std::string(kBuffer, 'x') + "\r\nend";
     MemoryDrive drive;
     drive.Add("T.DAT", content);
     DosTextFile runs(drive), chars(drive);
@@ -215,50 +301,171 @@ Copied CopyByteByByte(MemoryDrive& drive, uint8_t attribute, bool paged) {
   return {keys.shots, ch};
 }
 
-// Through the whole letter: a Deep Thoughts page (whole) and a poem (paged).
+// Through the whole letter: a Deep Thoughts page (whole) and a poem (paged,
+// so with waits inside the view).
 TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
+  constexpr size_t kBuffer = DosTextFile::kBufferSize;
+  constexpr size_t kChunk = Console::kWritesPerShow;
   const struct {
     std::string name, keys;
     bool paged;
   } views[] = {{"dt1.dat", "2\r1\r1\r", false}, {"just.dat", "3\r1\r2\r", true}};
-  std::mt19937 random(9);
-  for (int round = 0; round < 40; ++round) {
-    for (const auto& view : views) {
-      std::string content = RandomText(random, round % 8 == 0 ? 40000 + random() % 40000 : random() % 4000);
-      // Line ends astride the edge of the file's buffer and of the console's
-      // chunks, and files that end in each way a line can end.
-      if (round == 1) content = std::string(32767, 'x') + "\r\n" + std::string(2047, 'y') + "\r\nz\r";
-      if (round == 2) content = std::string(32766, 'x') + "\r\n\r\n" + RandomText(random, 3000) + "\n";
-      if (round == 3) content = std::string(32767, 'x') + "\r\rend";
-      if (round == 4) content = "\r\n\r\n";
-      MemoryDrive drive;
-      drive.Add(view.name, content);
-      MemoryDrive reference_drive;
-      reference_drive.Add("T.DAT", content);
+  WithEachKernels([&] {
+    std::mt19937 random(9);
+    for (int round = 0; round < 40; ++round) {
+      for (const auto& view : views) {
+        std::string content = RandomText(random, round % 8 == 0 ? 40000 + random() % 80000 : random() % 4000);
+        // Line ends astride the edge of the file's buffer and of the
+        // console's chunks, and files that end in each way a line can end.
+        if (round == 1) content = std::string(kBuffer - 1, 'x') + "\r\n" + std::string(kChunk - 1, 'y') + "\r\nz\r";
+        if (round == 2) content = std::string(kBuffer - 2, 'x') + "\r\n\r\n" + RandomText(random, 3000) + "\n";
+        if (round == 3) content = std::string(kBuffer - 1, 'x') + "\r\rend";
+        if (round == 4) content = "\r\n\r\n";
+        // Runs of one byte over several buffers.
+        if (round == 5) content = std::string(3 * kBuffer + 5, '\r');
+        if (round == 6) content = std::string(2 * kBuffer + 7, '\n') + "x";
+        if (round == 7) content = "ab" + std::string(kBuffer + 3, '\b') + "c" + std::string(kBuffer, '\a');
+        if (round == 9) content = std::string(kBuffer - 1, 'x') + std::string(50, '\r') + "\n";
+        MemoryDrive drive;
+        drive.Add(view.name, content);
+        MemoryDrive reference_drive;
+        reference_drive.Add("T.DAT", content);
 
-      const std::string before = "\r\r\r" + view.keys;
-      // The view is cleared and written in the colour its list left, White.
-      Copied expected = CopyByteByByte(reference_drive, White, view.paged);
-      // One Enter for each wait; the keys run out at the list shown next.
-      SnapshotKeyboard keys(before + std::string(expected.shots.size(), '\r'));
-      CountingDisplay display;
-      Console console(keys, display);
-      keys.screen = &console.screen();
-      Letter letter(console, drive);
-      try {
-        letter.Run();
-      } catch (const BreakStop&) {
-        // The keys ran out at a later menu.
+        const std::string before = "\r\r\r" + view.keys;
+        // The view is cleared and written in the colour its list left, White.
+        Copied expected = CopyByteByByte(reference_drive, White, view.paged);
+        // One Enter for each wait; the keys run out at the list shown next.
+        SnapshotKeyboard keys(before + std::string(expected.shots.size(), '\r'));
+        CountingDisplay display;
+        Console console(keys, display);
+        keys.screen = &console.screen();
+        Letter letter(console, drive);
+        try {
+          letter.Run();
+        } catch (const BreakStop&) {
+          // The keys ran out at a later menu.
+        }
+        const std::string what = view.name + " round " + std::to_string(round);
+        ASSERT_EQ(keys.shots.size(), before.size() + expected.shots.size() + 1) << what;
+        for (size_t wait = 0; wait < expected.shots.size(); ++wait) {
+          const Screen& shown = keys.shots[before.size() + wait];
+          ExpectSameScreen(shown, expected.shots[wait], what + " wait " + std::to_string(wait));
+          if (wait > 0) {
+            ExpectSameCounts(shown, keys.shots[before.size() + wait - 1], expected.shots[wait],
+                             expected.shots[wait - 1], what + " from wait " + std::to_string(wait - 1));
+          }
+        }
+        EXPECT_EQ(letter.globals().Ch, expected.ch) << what;
+        if (::testing::Test::HasFatalFailure()) return;
       }
-      const std::string what = view.name + " round " + std::to_string(round);
-      ASSERT_EQ(keys.shots.size(), before.size() + expected.shots.size() + 1) << what;
-      for (size_t wait = 0; wait < expected.shots.size(); ++wait) {
-        ExpectSameScreen(keys.shots[before.size() + wait], expected.shots[wait], what + " wait " + std::to_string(wait));
-      }
-      EXPECT_EQ(letter.globals().Ch, expected.ch) << what;
-      if (::testing::Test::HasFatalFailure()) return;
+    }
+  });
+}
+
+// Each kernel against a plain loop that answers the same question, over
+// bytes thick with those that act, at every length up to a few blocks and
+// at every offset into a vector.
+bool ActsOnScreen(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
+
+text_scan::Plain PlainLinesOneByOne(const uint8_t* bytes, size_t count, int column) {
+  uint64_t rows = 0;
+  size_t at = 0;
+  for (; at < count; ++at) {
+    const uint8_t byte = bytes[at];
+    if (byte == '\r') {
+      ++rows;
+      column = 0;
+    } else if (byte == '\n') {
+      if (at == 0 || bytes[at - 1] != '\r') break;
+    } else if (ActsOnScreen(byte)) {
+      break;
+    } else if (++column == Screen::kColumns) {
+      ++rows;
+      column = 0;
     }
   }
+  return {at, rows, column};
+}
+
+TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
+  WithEachKernels([] {
+    const text_scan::Kernels& scan = text_scan::Active();
+    std::mt19937 random(10);
+    for (int round = 0; round < 3000; ++round) {
+      // Few kinds of bytes, so that runs, lines and long lines all occur.
+      static const char kAlphabet[][8] = {"\r\n", "\r\nab", "\r\n\a\b", "aaaaaab", "\r"};
+      const std::string alphabet = kAlphabet[round % 5];
+      std::string block(8 + random() % 300, ' ');
+      for (char& c : block) c = random() % 3 == 0 ? 'g' : alphabet[random() % alphabet.size()];
+      if (round % 7 == 0) block.insert(random() % block.size(), std::string(80 + random() % 100, 'w'));
+      // Line ends only, over several blocks, after the last character.
+      if (round % 7 == 1) {
+        block.resize(random() % 4);
+        for (int ends = static_cast<int>(random() % 150); ends > 0; --ends) block += random() % 4 == 0 ? "\r" : "\r\n";
+        if (block.empty()) block = "\r";
+      }
+      const size_t offset = random() % 40;
+      const std::string padded = std::string(offset, '\r') + block;
+      const uint8_t* bytes = Bytes(padded) + offset;
+      const size_t count = block.size();
+      const std::string what = "round " + std::to_string(round);
+
+      size_t first_act = 0;
+      while (first_act < count && !ActsOnScreen(bytes[first_act])) ++first_act;
+      EXPECT_EQ(scan.find_act(bytes, count), first_act) << what;
+
+      const size_t fit = 1 + random() % count;
+      std::vector<uint8_t> glyphs(fit + text_scan::kStoreSlack + 16, 0xEE), attributes(glyphs.size(), 0xEE);
+      const size_t copied = scan.copy_glyphs(bytes, count, fit, glyphs.data(), attributes.data(), 0x1F);
+      ASSERT_EQ(copied, std::min(first_act, fit)) << what;
+      for (size_t i = 0; i < copied; ++i) {
+        ASSERT_EQ(glyphs[i], bytes[i]) << what;
+        ASSERT_EQ(attributes[i], 0x1F) << what;
+      }
+      for (size_t i = fit + text_scan::kStoreSlack; i < glyphs.size(); ++i) {
+        ASSERT_EQ(glyphs[i], 0xEE) << what << ": stored past the slack";
+        ASSERT_EQ(attributes[i], 0xEE) << what << ": stored past the slack";
+      }
+
+      const size_t from = random() % count;
+      size_t run = 1;
+      while (from + run < count && bytes[from + run] == bytes[from]) ++run;
+      EXPECT_EQ(scan.run_length(bytes + from, count - from), run) << what;
+
+      const uint8_t mark = random() % 2 == 0 ? '\r' : '\n';
+      std::vector<size_t> marks;
+      for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == mark) marks.push_back(i);
+      }
+      const size_t after = random() % 30;
+      EXPECT_EQ(scan.after_last(bytes, count, mark, after),
+                marks.size() > after ? marks[marks.size() - 1 - after] + 1 : 0)
+          << what << " after " << after;
+      const size_t nth = 1 + random() % 30;
+      size_t found = 0;
+      EXPECT_EQ(scan.after_nth(bytes, count, mark, nth, &found), marks.size() >= nth ? marks[nth - 1] + 1 : count)
+          << what << " nth " << nth;
+      EXPECT_EQ(found, std::min(nth, marks.size())) << what;
+
+      const int column = static_cast<int>(random() % Screen::kColumns);
+      const text_scan::Plain plain = scan.plain_lines(bytes, count, column);
+      const text_scan::Plain expected = PlainLinesOneByOne(bytes, count, column);
+      EXPECT_EQ(plain.length, expected.length) << what;
+      EXPECT_EQ(plain.rows, expected.rows) << what;
+      EXPECT_EQ(plain.column, expected.column) << what;
+
+      size_t last = count;
+      for (size_t i = count; i-- > 0;) {
+        const bool line_end = bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
+        if (!line_end) {
+          last = i;
+          break;
+        }
+      }
+      EXPECT_EQ(scan.last_character(bytes, count), last) << what;
+      if (::testing::Test::HasFailure()) return;
+    }
+  });
 }
 
 }  // namespace

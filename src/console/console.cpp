@@ -38,18 +38,19 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
-size_t Console::WriteRunInChunks(const uint8_t* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
+void Console::WriteInChunks(const uint8_t* bytes, size_t count, Put put) {
+  while (count > 0) {
     CheckInterrupt();
-    size_t chunk = std::min(count - done, static_cast<size_t>(kWritesPerShow - writes_since_show_));
-    size_t wrote = screen_.PutRun(bytes + done, chunk);
-    done += wrote;
-    writes_since_show_ += static_cast<int>(wrote);
-    if (writes_since_show_ == kWritesPerShow) ShowProgress();
-    if (wrote < chunk) break;
+    size_t chunk = std::min(count, static_cast<size_t>(kWritesPerShow - writes_since_show_));
+    // A line end of a file lands whole: a carriage return that ends a chunk
+    // must not lose its line feed to the next.
+    if (put == &Screen::PutLines && chunk < count && bytes[chunk - 1] == '\r' && bytes[chunk] == '\n') ++chunk;
+    (screen_.*put)(bytes, chunk);
+    bytes += chunk;
+    count -= chunk;
+    writes_since_show_ += static_cast<int>(chunk);
+    if (writes_since_show_ >= kWritesPerShow) ShowProgress();
   }
-  return done;
 }
 
 void Console::ShowProgress() {

@@ -43,6 +43,10 @@ class Display {
 class Console {
  public:
   static constexpr int kLineLimit = 126;
+  // Bytes written between two looks at the display: often enough for any
+  // frame rate, seldom enough that a long write mostly lands on rows that
+  // have scrolled away before the display looks (see Screen::PutLines).
+  static constexpr int kWritesPerShow = 32768;
 
   // `found` is the attribute of the screen as the program finds it; the
   // text takes it, without blink.
@@ -64,17 +68,15 @@ class Console {
     screen_.Put(ch);
     if (++writes_since_show_ == kWritesPerShow) ShowProgress();
   }
-  // The same as WriteChar for each byte in turn, as far as Screen::PutRun
-  // goes; returns how many bytes it wrote. The interrupt flag is looked at
-  // before every chunk of up to kWritesPerShow bytes, each of which lands at
-  // once, and the display is offered the screen as often as byte by byte.
-  size_t WriteRun(const uint8_t* bytes, size_t count) {
-    if (count >= static_cast<size_t>(kWritesPerShow - writes_since_show_)) return WriteRunInChunks(bytes, count);
-    CheckInterrupt();
-    size_t wrote = screen_.PutRun(bytes, count);
-    writes_since_show_ += static_cast<int>(wrote);
-    return wrote;
-  }
+  // The same as WriteChar for each byte in turn. The interrupt flag is
+  // looked at before every chunk of up to kWritesPerShow bytes, each of
+  // which lands at once, and the display is offered the screen as often as
+  // byte by byte.
+  void WriteRun(const uint8_t* bytes, size_t count) { Write(bytes, count, &Screen::PutRun); }
+  // Lines as a text file holds them (see Screen::PutLines), the same way.
+  // The display is offered the screen once per kWritesPerShow bytes of the
+  // text, a line end counted as the bytes it takes there.
+  void WriteLines(const uint8_t* bytes, size_t count) { Write(bytes, count, &Screen::PutLines); }
   void WriteLine() {
     WriteChar('\r');
     WriteChar('\n');
@@ -99,10 +101,16 @@ class Console {
   }
 
  private:
-  static constexpr int kWritesPerShow = 2048;
+  using Put = void (Screen::*)(const uint8_t*, size_t);
 
   void ShowProgress();
-  size_t WriteRunInChunks(const uint8_t* bytes, size_t count);
+  void Write(const uint8_t* bytes, size_t count, Put put) {
+    if (count >= static_cast<size_t>(kWritesPerShow - writes_since_show_)) return WriteInChunks(bytes, count, put);
+    CheckInterrupt();
+    (screen_.*put)(bytes, count);
+    writes_since_show_ += static_cast<int>(count);
+  }
+  void WriteInChunks(const uint8_t* bytes, size_t count, Put put);
   Key NextKey(Awaiting awaiting);
   [[noreturn]] void ActOnInterrupt();
   [[noreturn]] void Break();

@@ -72,9 +72,10 @@ class DosTextFile {
   }
   void Skip(size_t count) { position_ += count; }
 
- private:
-  static constexpr size_t kBufferSize = 32 * 1024;
+  // How much is read at a time; a file of any size is shown in this memory.
+  static constexpr size_t kBufferSize = 128 * 1024;
 
+ private:
   // The next byte, or -1 at the end of the file. The buffer never holds a
   // Ctrl-Z: Fill stops before one and reads no further.
   int Peek(Place at) {
@@ -87,7 +88,9 @@ class DosTextFile {
   Drive& drive_;
   std::unique_ptr<DriveFile> file_;
   std::string name_;  // as the letter names it, without the drive
-  std::array<uint8_t, kBufferSize> buffer_{};
+  // Left unset: only what a read put there is ever looked at, and a short
+  // file touches no more of it than it fills.
+  std::array<uint8_t, kBufferSize> buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;  // a Ctrl-Z was met: nothing after it is read

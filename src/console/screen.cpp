@@ -1,7 +1,6 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "console/cp437.hpp"
@@ -9,85 +8,17 @@
 namespace letter {
 namespace {
 
-// The bytes that act instead of showing: bell, backspace, line feed and
-// carriage return, all below 14.
 constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
 
-// Text is looked at and copied in blocks of a fixed size: the compiler makes
-// each block a few plain moves, where a copy of any length goes through a
-// library call that costs more than the line it copies.
-constexpr size_t kBlock = 16;
-
-// Where in the block the first byte below 14 is, kBlock when there is none.
-// Text seldom holds one; those that act are all among them. The block is
-// compared sixteen bytes at a time as vectors, which GCC and Clang make SIMD
-// instructions on any machine that has them.
-size_t FirstLow(const uint8_t* block) {
-  using Vector = uint8_t __attribute__((vector_size(16)));
-  uint64_t words[kBlock / 8];
-  for (size_t at = 0; at < kBlock; at += sizeof(Vector)) {
-    Vector bytes;
-    std::memcpy(&bytes, block + at, sizeof bytes);
-    auto low = bytes < 14;  // each byte all ones where below 14
-    std::memcpy(words + at / 8, &low, sizeof low);
-  }
-  uint64_t any = 0;
-  for (uint64_t word : words) any |= word;
-  if (any == 0) return kBlock;
-  for (size_t word = 0;; ++word) {
-    if (words[word] == 0) continue;
-    // The first byte in memory is the lowest of a word on most machines.
-    if constexpr (std::endian::native == std::endian::big) {
-      return 8 * word + static_cast<size_t>(std::countl_zero(words[word])) / 8;
-    }
-    return 8 * word + static_cast<size_t>(std::countr_zero(words[word])) / 8;
-  }
-}
-
-// Copies the bytes up to the first one that acts, no more than `count`, to
-// the cells from `glyphs` and `attributes` on; returns how many. Of those
-// cells, the ones from `shown` on hold nothing that is shown.
-size_t CopyGlyphs(const uint8_t* bytes, size_t count, uint8_t* glyphs, uint8_t* attributes, uint8_t attribute,
-                  size_t shown) {
-  auto copy_block = [&](size_t at) {
-    std::memcpy(glyphs + at, bytes + at, kBlock);
-    std::memset(attributes + at, attribute, kBlock);
-  };
-  auto copy_bytes = [&](size_t at, size_t end) {
-    for (; at < end; ++at) {
-      glyphs[at] = bytes[at];
-      attributes[at] = attribute;
-    }
-  };
-  size_t done = 0;
-  while (count >= kBlock && done < count) {
-    // The next block, or the last one, which overlaps cells already copied,
-    // when fewer bytes are left: no tail needs a loop of its own.
-    const size_t at = std::min(done, count - kBlock);
-    const size_t low = at + FirstLow(bytes + at);
-    if (low < done) break;  // the overlap holds a control character shown as a glyph
-    // A whole block is still the cheaper copy when what it puts past the
-    // byte found lands where nothing is shown.
-    if (low == at + kBlock || low >= shown) {
-      copy_block(at);
-    } else {
-      copy_bytes(done, low);
-    }
-    done = low;
-    if (done == at + kBlock) continue;
-    if (Acts(bytes[done])) return done;
-    copy_bytes(done, done + 1);  // a control character that shows as a glyph
-    ++done;
-  }
-  while (done < count && !Acts(bytes[done])) copy_bytes(done, done + 1), ++done;
-  return done;
-}
+// Below this many bytes a text seldom scrolls a whole screen, and looking
+// for what it scrolls away costs more than it saves.
+constexpr size_t kWorthHiding = Screen::kRows * Screen::kColumns;
 
 }  // namespace
 
 Screen::Screen() { Clear(); }
 
-void Screen::Blanks(Row& row, int column) {
+void Screen::WriteOutBlanks(Row& row, int column) {
   size_t gap = static_cast<size_t>(column - row.written);
   std::memset(row.glyphs.data() + row.written, ' ', gap);
   std::memset(row.attributes.data() + row.written, row.blank_attribute, gap);
@@ -95,7 +26,7 @@ void Screen::Blanks(Row& row, int column) {
 }
 
 void Screen::Clear() {
-  for (Row& row : rows_) Blank(row);
+  for (Row& row : rows_) ClearRow(row);
   top_ = 0;
   cursor_row_ = 0;
   cursor_column_ = 0;
@@ -104,7 +35,7 @@ void Screen::Clear() {
 
 void Screen::Set(int row, int column, Cell cell) {
   Row& line = rows_[Physical(row)];
-  Reach(line, column);
+  FillBlanksTo(line, column);
   line.glyphs[column] = cell.glyph;
   line.attributes[column] = cell.attribute;
   line.written = std::max(line.written, column + 1);
@@ -117,80 +48,128 @@ void Screen::MoveCursor(int row, int column) {
   ++changes_;
 }
 
-void Screen::LineFeed() {
-  if (cursor_row_ < kRows - 1) {
-    ++cursor_row_;
+// Down one row, same column; from the bottom row the screen scrolls up one:
+// the top row leaves and comes back at the bottom as the new, blank row.
+// After a whole screen of scrolls every row is new and blank alike, so more
+// cost no more.
+void Screen::LineFeed(uint64_t count) {
+  const uint64_t room = static_cast<uint64_t>(kRows - 1 - cursor_row_);
+  if (count <= room) {
+    cursor_row_ += static_cast<int>(count);
     return;
   }
-  // The top row leaves and comes back at the bottom as the new, blank row.
-  Blank(rows_[top_]);
-  top_ = top_ + 1 == kRows ? 0 : top_ + 1;
-  ++scrolls_;
+  cursor_row_ = kRows - 1;
+  const uint64_t scrolls = count - room;
+  scrolls_ += scrolls;
+  const int cleared = scrolls < kRows ? static_cast<int>(scrolls) : kRows;
+  for (int row = 0; row < cleared; ++row) {
+    ClearRow(rows_[top_]);
+    top_ = top_ + 1 == kRows ? 0 : top_ + 1;
+  }
 }
 
 void Screen::Put(uint8_t byte) {
   ++changes_;
   switch (byte) {
     case '\r':
-      cursor_column_ = 0;
+      CarriageReturn();
       return;
     case '\n':
       LineFeed();
       return;
     case '\b':
-      if (cursor_column_ > 0) --cursor_column_;
+      Backspace();
       return;
     case '\a':
-      ++bells_;
+      Bell();
       return;
     default: {
       Row& row = CursorRowCells();
-      Reach(row, cursor_column_);
+      FillBlanksTo(row, cursor_column_);
       row.glyphs[cursor_column_] = byte;
       row.attributes[cursor_column_] = attribute_;
       row.written = std::max(row.written, ++cursor_column_);
-      if (cursor_column_ == kColumns) {
-        cursor_column_ = 0;
-        LineFeed();
-      }
+      WrapAfterLastColumn();
       return;
     }
   }
 }
 
-size_t Screen::PutRun(const uint8_t* bytes, size_t count) {
+void Screen::PutRun(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kScreen); }
+
+void Screen::PutLines(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kFile); }
+
+// Of lines that go on for more than a screen, all before the last 24 line
+// ends is written on rows that have scrolled away when the call returns:
+// there only the cursor's moves count, and they are worked out without
+// writing a cell, as long as the text holds nothing but glyphs and line
+// ends. The screen is exact again by the time the call returns.
+void Screen::Write(const uint8_t* bytes, size_t count, LineEnds ends) {
   ++changes_;
-  // A copy the compiler knows no store can change.
-  const uint8_t attribute = attribute_;
+  const text_scan::Kernels& scan = text_scan::Active();
+  size_t hidden = 0;
+  if (ends == LineEnds::kFile && count > kWorthHiding) {
+    hidden = scan.after_last(bytes, count, '\r', kRows - 1);
+    if (hidden > 0 && bytes[hidden] == '\n') ++hidden;
+  }
   size_t done = 0;
   while (done < count) {
-    Row& row = CursorRowCells();
-    Reach(row, cursor_column_);
-    const size_t column = static_cast<size_t>(cursor_column_);
-    const size_t fit = std::min(count - done, kColumns - column);
-    const size_t glyphs = CopyGlyphs(bytes + done, fit, row.glyphs.data() + column, row.attributes.data() + column,
-                                     attribute, static_cast<size_t>(row.written) - column);
-    row.written = std::max(row.written, static_cast<int>(column + glyphs));
-    done += glyphs;
-    if ((cursor_column_ += static_cast<int>(glyphs)) == kColumns) {
-      cursor_column_ = 0;
-      LineFeed();
-      continue;
+    if (done < hidden) {
+      const text_scan::Plain plain = scan.plain_lines(bytes + done, hidden - done, cursor_column_);
+      LineFeed(plain.rows);
+      cursor_column_ = plain.column;
+      done += plain.length;
+      if (done == hidden) continue;
     }
-    if (glyphs == fit) continue;
-    // The glyphs stopped at a byte that acts.
-    if (bytes[done] != '\r') {
-      Put(bytes[done]);
-      ++done;
-    } else if (done + 1 < count && bytes[done + 1] == '\n') {
-      cursor_column_ = 0;
-      LineFeed();
-      done += 2;
+    if (Acts(bytes[done])) {
+      done += PutActing(scan, bytes + done, count - done, ends);
     } else {
-      break;
+      done += PutGlyphs(scan, bytes + done, count - done);
     }
   }
-  return done;
+}
+
+size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
+  Row& row = CursorRowCells();
+  const int column = cursor_column_;
+  const size_t fit = std::min(count, static_cast<size_t>(kColumns - column));
+  size_t glyphs;
+  if (row.written <= column) {
+    // Nothing is shown from the cursor on, so whole vectors may land past
+    // the glyphs.
+    FillBlanksTo(row, column);
+    glyphs = scan.copy_glyphs(bytes, count, fit, row.glyphs.data() + column, row.attributes.data() + column, attribute_);
+  } else {
+    glyphs = scan.find_act(bytes, fit);
+    std::memcpy(row.glyphs.data() + column, bytes, glyphs);
+    std::memset(row.attributes.data() + column, attribute_, glyphs);
+  }
+  row.written = std::max(row.written, column + static_cast<int>(glyphs));
+  cursor_column_ += static_cast<int>(glyphs);
+  WrapAfterLastColumn();
+  return glyphs;
+}
+
+size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, LineEnds ends) {
+  const uint8_t byte = bytes[0];
+  // Most runs are one byte long.
+  const size_t run = count > 1 && bytes[1] == byte ? scan.run_length(bytes, count) : 1;
+  switch (byte) {
+    case '\n':
+      LineFeed(run);
+      return run;
+    case '\b':
+      Backspace(run);
+      return run;
+    case '\a':
+      Bell(run);
+      return run;
+    default:  // a carriage return
+      CarriageReturn();
+      if (ends == LineEnds::kScreen) return run;
+      LineFeed(run);
+      return run < count && bytes[run] == '\n' ? run + 1 : run;
+  }
 }
 
 std::string RowText(const Screen& screen, int row) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/text_scan.hpp"
+
 namespace letter {
 
 struct Cell {
@@ -30,12 +32,15 @@ class Screen {
   // Writes one byte at the cursor by the PC's rules: carriage return, line
   // feed, backspace and bell act; every other byte shows as its glyph.
   void Put(uint8_t byte);
-  // The same as Put for each of `count` bytes in turn, but a stretch of
-  // bytes that only show as glyphs lands in one copy. It stops before a
-  // carriage return that has no line feed after it among the bytes, and
-  // returns how many bytes it put: a text's own line ends are then all
-  // carriage return and line feed, which is what ends a line on the screen.
-  size_t PutRun(const uint8_t* bytes, size_t count);
+  // The same as Put for each of `count` bytes in turn. Glyphs land a row at
+  // a time and a run of one byte that acts is taken whole.
+  void PutRun(const uint8_t* bytes, size_t count);
+  // Lines as a text file holds them: the same as PutRun, except that every
+  // carriage return ends its line as a carriage return and line feed would,
+  // with the line feed right after it, if there is one, as part of that end.
+  // The caller sees to it that a carriage return last among the bytes has no
+  // line feed after it.
+  void PutLines(const uint8_t* bytes, size_t count);
 
   // Cells and cursor are addressed from 0; row 0 is the top row.
   Cell At(int row, int column) const {
@@ -61,10 +66,12 @@ class Screen {
   // copy and one fill. Blanking is lazy: only the first `written` cells of a
   // row hold what they show, the rest are blanks in `blank_attribute`. A row
   // that scrolls in or is cleared costs nothing until it is written, and a
-  // line of text written into it touches each of its cells once.
+  // line of text written into it touches each of its cells once. Past the
+  // last column each plane has room for one more vector, so that text is
+  // copied in whole vectors wherever nothing shown lies beyond it.
   struct Row {
-    std::array<uint8_t, kColumns> glyphs;
-    std::array<uint8_t, kColumns> attributes;
+    std::array<uint8_t, kColumns + text_scan::kStoreSlack> glyphs;
+    std::array<uint8_t, kColumns + text_scan::kStoreSlack> attributes;
     int written;
     uint8_t blank_attribute;
   };
@@ -75,16 +82,43 @@ class Screen {
     return physical < kRows ? physical : physical - kRows;
   }
   Row& CursorRowCells() { return rows_[Physical(cursor_row_)]; }
-  void Blank(Row& row) {
+  // The whole row blank in the current attribute, at no cost until written.
+  void ClearRow(Row& row) {
     row.written = 0;
     row.blank_attribute = attribute_;
   }
-  // Makes the cells before `column` hold what they show.
-  static void Reach(Row& row, int column) {
-    if (column > row.written) Blanks(row, column);
+  // The lazy blanks before `column` written out as cells, so that the row
+  // holds what it shows up to there.
+  static void FillBlanksTo(Row& row, int column) {
+    if (column > row.written) WriteOutBlanks(row, column);
   }
-  static void Blanks(Row& row, int column);
-  void LineFeed();
+  static void WriteOutBlanks(Row& row, int column);
+
+  // The writing rules, one place each; a count takes a run of the same byte
+  // at once, as that many of it one after another would.
+  void CarriageReturn() { cursor_column_ = 0; }
+  void LineFeed(uint64_t count = 1);
+  void Backspace(uint64_t count = 1) {
+    cursor_column_ = count >= static_cast<uint64_t>(cursor_column_) ? 0 : cursor_column_ - static_cast<int>(count);
+  }
+  void Bell(uint64_t count = 1) { bells_ += count; }
+  // Writing in column 80 moves on to the start of the next row at once.
+  void WrapAfterLastColumn() {
+    if (cursor_column_ == kColumns) {
+      CarriageReturn();
+      LineFeed();
+    }
+  }
+
+  // What a carriage return is to PutRun and to PutLines.
+  enum class LineEnds { kScreen, kFile };
+  void Write(const uint8_t* bytes, size_t count, LineEnds ends);
+  // The glyphs at the cursor, up to the first byte that acts or the end of
+  // the row, whichever comes first; returns how many.
+  size_t PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
+  // The run of the byte that acts at `bytes`; returns its length, with the
+  // line feed of a file's line end.
+  size_t PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, LineEnds ends);
 
   std::array<Row, kRows> rows_{};
   int top_ = 0;

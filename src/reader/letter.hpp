@@ -57,7 +57,7 @@ class Letter {
   void ShowChosen(const MenuRow& row);
 
  private:
-  void CopyLine();
+  int CopyLines(int limit);
 
   // The four categories of the main menu, each its tables and its exit
   // number.

@@ -1,0 +1,181 @@
+#include "console/text_scan.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace letter::text_scan {
+namespace {
+
+// The bytes that act on the screen instead of showing.
+constexpr uint8_t kBell = '\a', kBackspace = '\b', kLineFeed = '\n', kCarriageReturn = '\r';
+
+// Eight bytes in a 64-bit word, for any machine at all (and the browser,
+// whose build has no vector instructions).
+namespace portable {
+#define LANES_TARGET
+constexpr const char* kKernelsName = "portable";
+
+struct Lanes {
+  static constexpr size_t kWidth = 8;
+  using Vector = uint64_t;
+  static constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7F;
+
+  static Vector Load(const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    // Byte i of memory must be byte i of the word, from the low end.
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
+  static Vector LoadPart(const uint8_t* bytes, size_t count) {
+    uint8_t padded[kWidth] = {};
+    std::memcpy(padded, bytes, count);
+    return Load(padded);
+  }
+  // The top bit of each byte that equals `byte`, exactly (no borrow
+  // between bytes).
+  static Vector Same(Vector lanes, uint8_t byte) {
+    const uint64_t difference = lanes ^ (0x0101010101010101 * byte);
+    return ~(((difference & kLow) + kLow) | difference | kLow);
+  }
+  static Vector Or(Vector one, Vector other) { return one | other; }
+  static bool Any(Vector marks) { return marks != 0; }
+  // Gathers the eight top bits into the top byte, then down.
+  static uint64_t Bits(Vector marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+  static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  static Vector Others(Vector lanes) { return Same(lanes, kBell) | Same(lanes, kBackspace); }
+  static uint64_t Acts(Vector lanes) {
+    return Bits(Others(lanes) | Same(lanes, kLineFeed) | Same(lanes, kCarriageReturn));
+  }
+  static void Store(uint8_t* cells, Vector lanes) {
+    if constexpr (std::endian::native == std::endian::big) lanes = __builtin_bswap64(lanes);
+    std::memcpy(cells, &lanes, sizeof lanes);
+  }
+  static void Fill(uint8_t* cells, uint8_t byte) { std::memset(cells, byte, kWidth); }
+};
+
+#include "console/text_scan_kernels.inc"
+#undef LANES_TARGET
+}  // namespace portable
+
+#if defined(__x86_64__)
+// Sixteen bytes: SSE2, which every x86-64 processor has.
+namespace sse2 {
+#define LANES_TARGET
+constexpr const char* kKernelsName = "sse2";
+
+struct Lanes {
+  static constexpr size_t kWidth = 16;
+  using Vector = __m128i;
+
+  static Vector Load(const uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+  static Vector LoadPart(const uint8_t* bytes, size_t count) {
+    alignas(16) uint8_t padded[kWidth] = {};
+    std::memcpy(padded, bytes, count);
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+  }
+  static Vector Same(Vector lanes, uint8_t byte) { return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(byte))); }
+  static Vector Or(Vector one, Vector other) { return _mm_or_si128(one, other); }
+  static uint64_t Bits(Vector marks) { return static_cast<uint32_t>(_mm_movemask_epi8(marks)); }
+  static bool Any(Vector marks) { return _mm_movemask_epi8(marks) != 0; }
+  static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  static Vector Others(Vector lanes) { return Or(Same(lanes, kBell), Same(lanes, kBackspace)); }
+  static uint64_t Acts(Vector lanes) {
+    return Bits(Or(Others(lanes), Or(Same(lanes, kLineFeed), Same(lanes, kCarriageReturn))));
+  }
+  static void Store(uint8_t* cells, Vector lanes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), lanes); }
+  static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm_set1_epi8(static_cast<char>(byte))); }
+};
+
+#include "console/text_scan_kernels.inc"
+#undef LANES_TARGET
+}  // namespace sse2
+
+// Thirty-two bytes: AVX2, where the processor has it.
+namespace avx2 {
+#define LANES_TARGET __attribute__((target("avx2,bmi,popcnt")))
+constexpr const char* kKernelsName = "avx2";
+
+struct Lanes {
+  static constexpr size_t kWidth = 32;
+  using Vector = __m256i;
+
+  LANES_TARGET static Vector Load(const uint8_t* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+  LANES_TARGET static Vector LoadPart(const uint8_t* bytes, size_t count) {
+    alignas(32) uint8_t padded[kWidth] = {};
+    std::memcpy(padded, bytes, count);
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(padded));
+  }
+  LANES_TARGET static Vector Same(Vector lanes, uint8_t byte) {
+    return _mm256_cmpeq_epi8(lanes, _mm256_set1_epi8(static_cast<char>(byte)));
+  }
+  LANES_TARGET static Vector Or(Vector one, Vector other) { return _mm256_or_si256(one, other); }
+  LANES_TARGET static uint64_t Bits(Vector marks) { return static_cast<uint32_t>(_mm256_movemask_epi8(marks)); }
+  LANES_TARGET static bool Any(Vector marks) { return _mm256_testz_si256(marks, marks) == 0; }
+  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  LANES_TARGET static Vector Others(Vector lanes) {
+    const __m256i table = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1,
+                                           -1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, lanes), lanes);
+  }
+  // A byte acts when the table, looked up by its low four bits, gives the
+  // byte back: the table holds the four that act in their places and 0xFF
+  // elsewhere, and the lookup gives 0 for a byte with its top bit set.
+  LANES_TARGET static uint64_t Acts(Vector lanes) {
+    const __m256i table = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
+                                           kCarriageReturn, -1, -1, -1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1,
+                                           kLineFeed, -1, -1, kCarriageReturn, -1, -1);
+    return Bits(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, lanes), lanes));
+  }
+  LANES_TARGET static void Store(uint8_t* cells, Vector lanes) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), lanes);
+  }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm256_set1_epi8(static_cast<char>(byte))); }
+};
+
+#include "console/text_scan_kernels.inc"
+#undef LANES_TARGET
+}  // namespace avx2
+
+bool RunsAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+#endif
+
+const Kernels* Widest() {
+#if defined(__x86_64__)
+  return RunsAvx2() ? &avx2::kKernels : &sse2::kKernels;
+#else
+  return &portable::kKernels;
+#endif
+}
+
+const Kernels*& InUse() {
+  static const Kernels* kernels = Widest();
+  return kernels;
+}
+
+}  // namespace
+
+const Kernels& Active() { return *InUse(); }
+
+std::vector<const Kernels*> Runnable() {
+  std::vector<const Kernels*> all = {&portable::kKernels};
+#if defined(__x86_64__)
+  all.push_back(&sse2::kKernels);
+  if (RunsAvx2()) all.push_back(&avx2::kKernels);
+#endif
+  return all;
+}
+
+void Use(const Kernels& kernels) { InUse() = &kernels; }
+
+}  // namespace letter::text_scan
