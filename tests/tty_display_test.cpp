@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -112,6 +113,11 @@ class ReplayTerminal {
       column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
     } else if (final == 'J') {
       for (Glyph& g : cells_) g = Glyph{};
+    } else if (final == 'X') {
+      const int count = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
+      for (int c = column; c < std::min(columns_, column + count); ++c) {
+        cells_[static_cast<size_t>(row * columns_ + c)] = Glyph{' ', -1, pen_.background, false};
+      }
     } else if (final == 'K') {
       for (int c = column; c < columns_; ++c) {
         cells_[static_cast<size_t>(row * columns_ + c)] = Glyph{' ', pen_.foreground, pen_.background, false};
@@ -148,7 +154,7 @@ void ExpectSame(const ReplayTerminal& terminal, const Screen& screen, int height
       ASSERT_EQ(shown.background, Nearest256(Background(cell.attribute))) << r << "," << c;
       // A blank shows only its background: a row scrolled in is blanks in
       // the background alone, and that is what the screen shows.
-      if (cell.glyph == ' ') continue;
+      if (cell.glyph == ' ' || cell.glyph == 0) continue;
       ASSERT_EQ(shown.foreground, Nearest256(Foreground(cell.attribute))) << r << "," << c;
       ASSERT_EQ(shown.blink, Blinks(cell.attribute)) << r << "," << c;
     }

@@ -158,6 +158,7 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   description.term = term;
   description.cup = Capability("cup");
   description.csr = Capability("csr");
+  description.ech = Capability("ech");
   description.clear = Capability("clear");
   description.sgr0 = Capability("sgr0");
   description.blink = Capability("blink");
@@ -196,6 +197,8 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
   if (TakesOnlyNumbers(description.setab)) codes.set_background_ = WithoutPadding(description.setab);
   if (TakesOnlyNumbers(description.csr)) codes.scroll_region_ = WithoutPadding(description.csr);
   codes.has_scroll_region_ = !description.csr.empty();
+  if (TakesOnlyNumbers(description.ech)) codes.erase_characters_ = WithoutPadding(description.ech);
+  codes.has_erase_characters_ = !description.ech.empty();
   codes.clear = WithoutPadding(description.clear);
   codes.reset = WithoutPadding(description.sgr0);
   codes.blink = WithoutPadding(description.blink);
@@ -241,6 +244,17 @@ std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
   }
   char text[48];
   std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
+  return text;
+}
+
+std::string TerminalCodes::EraseCharacters(int count) const {
+  if (!has_erase_characters_) return {};
+  if (!erase_characters_.empty()) {
+    std::optional<std::string> erase = ExpandNumbers(erase_characters_, count);
+    if (erase && !erase->empty()) return *erase;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "\x1b[%dX", count);
   return text;
 }
 

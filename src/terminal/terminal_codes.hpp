@@ -16,7 +16,7 @@ namespace letter {
 // string capabilities as terminfo gives them, delays and all.
 struct TerminalDescription {
   std::string term;  // its name
-  std::string cup, csr, clear, sgr0, blink, bold, dim, smul, smso, bel, cnorm, civis, el, setaf, setab;
+  std::string cup, csr, ech, clear, sgr0, blink, bold, dim, smul, smso, bel, cnorm, civis, el, setaf, setab;
   std::string BE, BD;  // bracketed paste on and off, an extension
   bool xenl = false;
   bool bce = false;
@@ -38,6 +38,10 @@ class TerminalCodes {
   // Scrolling limited to rows `top` to `bottom` (from 0, both included);
   // empty when the terminal has no scroll region.
   std::string ScrollRegion(int top, int bottom) const;
+  // Blanks `count` cells from the cursor on, in the current background where
+  // the terminal erases so (back_color_erase), without moving the cursor;
+  // empty when the terminal cannot.
+  std::string EraseCharacters(int count) const;
 
   // Appends to `out` what takes the terminal from PC attribute `from` (-1:
   // not known) to `to`: colours, and bold, underline, standout and blink
@@ -90,6 +94,8 @@ class TerminalCodes {
   std::string set_foreground_;  // terminfo's setaf, empty for the ANSI form
   std::string set_background_;
   bool has_scroll_region_ = true;
+  std::string erase_characters_;  // terminfo's ech, empty for the ANSI form
+  bool has_erase_characters_ = true;
   std::array<std::string, 16> foreground_;
   std::array<std::string, 8> background_;
   std::array<uint8_t, 16> marks_{};  // per foreground colour

@@ -117,21 +117,21 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
     out += codes_.paste_on;
     Clear(out);
     full_redraw_ = false;
-    DrawCells(out, screen, window, true);
+    DrawCells(out, screen, window);
   } else {
     // The changes alone, after a scroll where the terminal can make one; but
     // never more than drawing everything afresh.
     const size_t start = out.size();
     const Snapshot before = Save();
     ScrollIfCheaper(out, screen, window);
-    DrawCells(out, screen, window, false);
-    if (out.size() - start > static_cast<size_t>(Screen::kColumns * window.rows)) {
+    DrawCells(out, screen, window);
+    if (out.size() - start > kRedrawWorthTrying) {
       const Snapshot changed = Save();
       std::string changes = out.substr(start);
       Restore(before);
       out.resize(start);
       Clear(out);
-      DrawCells(out, screen, window, true);
+      DrawCells(out, screen, window);
       if (out.size() - start >= changes.size()) {
         out.resize(start);
         out += changes;
@@ -152,11 +152,13 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
 }
 
 void TtyDisplay::Clear(std::string& out) {
+  // In the terminal's own colours: nothing of the letter's black reaches the
+  // rows and columns around its screen.
   out += codes_.reset + codes_.clear;
   attribute_ = -1;
   cursor_row_ = cursor_column_ = 0;
   hint_shown_.clear();
-  row_unknown_.fill(false);
+  row_unknown_.fill(true);
 }
 
 TtyDisplay::Snapshot TtyDisplay::Save() const {
@@ -171,10 +173,26 @@ void TtyDisplay::Restore(const Snapshot& snapshot) {
   cursor_column_ = snapshot.column;
 }
 
+// Cells that the terminal shows as a plain space, which is what an erase
+// leaves (the no-break blank of 255 looks alike, but copies as another
+// character).
+bool TtyDisplay::ShowsAsSpace(uint8_t glyph) { return glyph == ' ' || glyph == 0; }
+
+bool TtyDisplay::SameLook(const Cell& shown, const Cell& want) const {
+  if (shown == want) return true;
+  // A blank shows only its background, unless its colour is drawn as an
+  // underline or standout.
+  return ShowsAsSpace(shown.glyph) && ShowsAsSpace(want.glyph) &&
+         Background(shown.attribute) == Background(want.attribute) &&
+         !codes_.MarksShowOnBlank(shown.attribute) && !codes_.MarksShowOnBlank(want.attribute);
+}
+
 bool TtyDisplay::RowShows(int row, const Screen& screen, int screen_row) const {
   if (row_unknown_[row]) return false;
   for (int column = 0; column < Screen::kColumns; ++column) {
-    if (!(shown_[static_cast<size_t>(row * Screen::kColumns + column)] == screen.At(screen_row, column))) return false;
+    if (!SameLook(shown_[static_cast<size_t>(row * Screen::kColumns + column)], screen.At(screen_row, column))) {
+      return false;
+    }
   }
   return true;
 }
@@ -289,17 +307,40 @@ uint8_t TtyDisplay::BlankAware(const Screen& screen, int screen_row, int column,
   return static_cast<uint8_t>((cell.attribute & 0x70) | LightGray);
 }
 
-void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window& window, bool full) {
+void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window& window) {
   // Writing the terminal's bottom-right cell would scroll a terminal that
   // wraps at once; such a terminal keeps that one cell as it was.
   const bool skip_corner = columns_ == Screen::kColumns && codes_.auto_margin && !codes_.eat_newline_glitch;
+  const bool can_erase = codes_.back_color_erase && !codes_.EraseCharacters(1).empty();
   for (int row = 0; row < window.rows; ++row) {
     const int from = window.shows[row];
-    const bool unknown = full || row_unknown_[row];
-    for (int column = 0; column < Screen::kColumns; ++column) {
+    const bool unknown = row_unknown_[row];
+    Cell* shown_row = &shown_[static_cast<size_t>(row * Screen::kColumns)];
+    // Where the row's blanks run to its end in one background, they can be
+    // erased in one go instead of written one by one.
+    int tail = Screen::kColumns;
+    if (can_erase) {
+      const Cell last = screen.At(from, Screen::kColumns - 1);
+      if (ShowsAsSpace(last.glyph) && !codes_.MarksShowOnBlank(last.attribute)) {
+        while (tail > 0) {
+          const Cell cell = screen.At(from, tail - 1);
+          if (!ShowsAsSpace(cell.glyph) || Background(cell.attribute) != Background(last.attribute) ||
+              codes_.MarksShowOnBlank(cell.attribute)) {
+            break;
+          }
+          --tail;
+        }
+      }
+      int changed = 0;
+      for (int column = tail; column < Screen::kColumns; ++column) {
+        if (unknown || !SameLook(shown_row[column], screen.At(from, column))) ++changed;
+      }
+      if (changed <= kEraseWorthIt) tail = Screen::kColumns;
+    }
+    for (int column = 0; column < tail; ++column) {
       const Cell cell = screen.At(from, column);
-      Cell& shown = shown_[static_cast<size_t>(row * Screen::kColumns + column)];
-      if (!unknown && shown == cell) continue;
+      Cell& shown = shown_row[column];
+      if (!unknown && SameLook(shown, cell)) continue;
       if (skip_corner && row == rows_ - 1 && column == Screen::kColumns - 1) continue;
       GoTo(out, row, column, screen, from);
       SetAttribute(out, BlankAware(screen, from, column, cell));
@@ -319,6 +360,13 @@ void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window&
           cursor_column_ = -1;  // only a carriage return is sure of it
         }
       }
+    }
+    if (tail < Screen::kColumns) {
+      const Cell blank = screen.At(from, tail);
+      GoTo(out, row, tail, screen, from);
+      SetAttribute(out, blank.attribute);
+      out += codes_.EraseCharacters(Screen::kColumns - tail);
+      for (int column = tail; column < Screen::kColumns; ++column) shown_row[column] = screen.At(from, column);
     }
     row_unknown_[row] = false;
   }

@@ -63,6 +63,10 @@ class TtyDisplay {
  private:
   static constexpr std::chrono::milliseconds kFrameInterval{16};
   static constexpr int kMaxRows = Screen::kRows;
+  // A frame of changes longer than this is weighed against a redraw.
+  static constexpr size_t kRedrawWorthTrying = 512;
+  // Blanks to change at a row's end that an erase is worth taking for.
+  static constexpr int kEraseWorthIt = 6;
 
   std::string Notice() const;
   std::string Compose(const Screen& screen, const Window& window, std::string_view hint);
@@ -82,7 +86,9 @@ class TtyDisplay {
   size_t GlyphBytes(uint8_t glyph) const;
   void GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row);
   void Put(std::string& out, uint8_t glyph);
-  void DrawCells(std::string& out, const Screen& screen, const Window& window, bool full);
+  void DrawCells(std::string& out, const Screen& screen, const Window& window);
+  bool SameLook(const Cell& shown, const Cell& want) const;
+  static bool ShowsAsSpace(uint8_t glyph);
   uint8_t BlankAware(const Screen& screen, int screen_row, int column, Cell cell) const;
   void DrawHint(std::string& out, std::string_view hint);
   void PlaceCursor(std::string& out, const Screen& screen, const Window& window);

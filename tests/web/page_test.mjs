@@ -326,7 +326,9 @@ describe("the reader's own disk", { timeout: 60000 }, () => {
 });
 
 describe('a long view', { timeout: 60000 }, () => {
-  const LINES = 1000000;
+  // Long enough that the view still runs when the page is looked at twice,
+  // however fast the copy has become.
+  const LINES = 3000000;
   let longDisk;
   let cpu;
 
@@ -348,7 +350,7 @@ describe('a long view', { timeout: 60000 }, () => {
   test('shows as it is written, and Ctrl-C breaks into it as in the terminal', async () => {
     await page.focus('#keys');
     await press(INTRO + '1' + CR);
-    // Even a million lines go by in a blink at full speed; on a slowed-down
+    // Even millions of lines go by in a blink at full speed; on a slowed-down
     // processor the view lasts a few seconds.
     await cpu.send('Emulation.setCPUThrottlingRate', { rate: 20 });
     try {
