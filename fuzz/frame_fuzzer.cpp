@@ -15,7 +15,8 @@ using namespace letter;
 namespace {
 
 // The sequences the renderer writes itself: CSI with numeric parameters
-// ending in H, J, K, m or r, the cursor's ?25h and ?25l, the bell, and the
+// ending in H, J, K, X, m or r, the cursor's ?25h and ?25l, bracketed paste's
+// ?2004h, the bell, and the
 // carriage returns and line feeds that move and scroll.
 size_t ControlSequence(const std::string& out, size_t at) {
   if (out[at] == '\a' || out[at] == '\r' || out[at] == '\n') return 1;
@@ -25,8 +26,8 @@ size_t ControlSequence(const std::string& out, size_t at) {
   while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
   fuzz::Check(end < out.size(), "an unfinished CSI");
   const char final = out[end];
-  fuzz::Check(final == 'H' || final == 'J' || final == 'K' || final == 'm' || final == 'r' || final == 'h' ||
-                  final == 'l',
+  fuzz::Check(final == 'H' || final == 'J' || final == 'K' || final == 'X' || final == 'm' || final == 'r' ||
+                  final == 'h' || final == 'l',
               "a CSI the renderer never sends");
   return end + 1 - at;
 }

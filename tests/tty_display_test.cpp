@@ -112,7 +112,8 @@ class ReplayTerminal {
       row = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] - 1 : 0;
       column = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] - 1 : 0;
     } else if (final == 'J') {
-      for (Glyph& g : cells_) g = Glyph{};
+      // As a terminal that erases in the current background does.
+      for (Glyph& g : cells_) g = Glyph{' ', -1, pen_.background, false};
     } else if (final == 'X') {
       const int count = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
       for (int c = column; c < std::min(columns_, column + count); ++c) {

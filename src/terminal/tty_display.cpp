@@ -86,6 +86,7 @@ void TtyDisplay::MoveTo(std::string& out, int row, int column) {
   out += codes_.MoveTo(row, column);
   cursor_row_ = row;
   cursor_column_ = column;
+  wrap_pending_ = false;
 }
 
 std::string TtyDisplay::Frame(const Screen& screen, std::string_view hint) {
@@ -95,7 +96,8 @@ std::string TtyDisplay::Frame(const Screen& screen, std::string_view hint) {
     notice_shown_ = true;
     full_redraw_ = true;
     hint_shown_.clear();
-    attribute_ = cursor_row_ = cursor_column_ = -1;
+    attribute_ = -1;
+    ForgetCursor();
     out += codes_.paste_on + codes_.reset + codes_.clear + Notice() + codes_.show_cursor;
     return out;
   }
@@ -115,7 +117,7 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
     // A paste comes marked, so that its line ends can be told from Enter;
     // the terminal forgets that whenever another program had it.
     out += codes_.paste_on;
-    Clear(out);
+    Clear(out, screen, window);
     full_redraw_ = false;
     DrawCells(out, screen, window);
   } else {
@@ -130,7 +132,7 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
       std::string changes = out.substr(start);
       Restore(before);
       out.resize(start);
-      Clear(out);
+      Clear(out, screen, window);
       DrawCells(out, screen, window);
       if (out.size() - start >= changes.size()) {
         out.resize(start);
@@ -151,18 +153,35 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
   return out;
 }
 
-void TtyDisplay::Clear(std::string& out) {
-  // In the terminal's own colours: nothing of the letter's black reaches the
-  // rows and columns around its screen.
+void TtyDisplay::Clear(std::string& out, const Screen& screen, const Window& window) {
+  hint_shown_.clear();
+  cursor_row_ = cursor_column_ = 0;
+  wrap_pending_ = false;
+  // Where the letter's screen is the whole terminal and it erases in colour,
+  // the clear itself leaves the screen's blanks; elsewhere it is in the
+  // terminal's own colours, so that nothing of the letter's black reaches the
+  // rows and columns around the screen.
+  if (codes_.back_color_erase && rows_ == window.rows && columns_ == Screen::kColumns) {
+    const Cell corner = screen.At(window.shows[window.rows - 1], Screen::kColumns - 1);
+    // The pen as it is, where it already has the blanks' background.
+    uint8_t blank = static_cast<uint8_t>((corner.attribute & 0x70) | LightGray);
+    if (attribute_ >= 0 && Background(static_cast<uint8_t>(attribute_)) == Background(blank) &&
+        !codes_.MarksShowOnBlank(static_cast<uint8_t>(attribute_))) {
+      blank = static_cast<uint8_t>(attribute_);
+    }
+    SetAttribute(out, blank);
+    out += codes_.clear;
+    shown_.fill(Cell{' ', blank});
+    row_unknown_.fill(false);
+    return;
+  }
   out += codes_.reset + codes_.clear;
   attribute_ = -1;
-  cursor_row_ = cursor_column_ = 0;
-  hint_shown_.clear();
   row_unknown_.fill(true);
 }
 
 TtyDisplay::Snapshot TtyDisplay::Save() const {
-  return Snapshot{shown_, row_unknown_, attribute_, cursor_row_, cursor_column_};
+  return Snapshot{shown_, row_unknown_, attribute_, cursor_row_, cursor_column_, wrap_pending_};
 }
 
 void TtyDisplay::Restore(const Snapshot& snapshot) {
@@ -171,6 +190,7 @@ void TtyDisplay::Restore(const Snapshot& snapshot) {
   attribute_ = snapshot.attribute;
   cursor_row_ = snapshot.row;
   cursor_column_ = snapshot.column;
+  wrap_pending_ = snapshot.wrap_pending;
 }
 
 // Cells that the terminal shows as a plain space, which is what an erase
@@ -215,7 +235,7 @@ void TtyDisplay::ScrollIfCheaper(std::string& out, const Screen& screen, const W
   const std::string limit = region ? codes_.ScrollRegion(0, rows - 1) : std::string();
   if (region && limit.empty()) return;
   out += limit;
-  cursor_row_ = cursor_column_ = -1;
+  ForgetCursor();
   MoveTo(out, rows - 1, 0);
   // The rows scrolled in are blanks in the current background on most
   // terminals, in the terminal's own on some: those are not known.
@@ -223,7 +243,7 @@ void TtyDisplay::ScrollIfCheaper(std::string& out, const Screen& screen, const W
   if (codes_.back_color_erase) SetAttribute(out, blank);
   for (int line = 0; line < by; ++line) out += '\n';
   if (region) out += codes_.ScrollRegion(0, rows_ - 1);
-  cursor_row_ = cursor_column_ = -1;
+  ForgetCursor();
   const size_t row_cells = Screen::kColumns;
   std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(by * row_cells),
             shown_.begin() + static_cast<std::ptrdiff_t>(rows * row_cells), shown_.begin());
@@ -236,49 +256,60 @@ void TtyDisplay::ScrollIfCheaper(std::string& out, const Screen& screen, const W
 
 size_t TtyDisplay::GlyphBytes(uint8_t glyph) const { return utf8_ ? Cp437ToUtf8(glyph).size() : 1; }
 
+size_t TtyDisplay::ResendBytes(const Screen& screen, int screen_row, int from, int to, size_t limit) const {
+  size_t bytes = 0;
+  for (int at = from; at < to && bytes < limit; ++at) {
+    const Cell cell = screen.At(screen_row, at);
+    if (cell.attribute != attribute_) return limit;
+    bytes += GlyphBytes(cell.glyph);
+  }
+  return bytes;
+}
+
 void TtyDisplay::GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  // The cheapest way there: resending the cells between, which are as the
-  // terminal shows them; a carriage return, with a line feed for the next
-  // row; or the terminal's cursor address.
+  if (row == cursor_row_ && column == cursor_column_ && !wrap_pending_) return;
+  // The cheapest way there: the terminal's cursor address; or the cells
+  // before the column written again (they are as the terminal shows them,
+  // and in the pen's colour) after a carriage return and line feeds from a
+  // known row, after a wrap that is pending, or from the cursor on its row.
+  enum class Way { kAddress, kAlongTheRow, kLinesDown, kWrap } way = Way::kAddress;
   size_t best = codes_.MoveTo(row, column).size();
-  enum { kAddress, kResend, kReturn, kNextLine } how = kAddress;
   if (row == cursor_row_ && cursor_column_ >= 0 && cursor_column_ < column) {
-    size_t bytes = 0;
-    for (int at = cursor_column_; at < column && bytes < best; ++at) {
-      const Cell cell = screen.At(screen_row, at);
-      if (cell.attribute != attribute_) bytes = best;
-      bytes += GlyphBytes(cell.glyph);
+    const size_t bytes = ResendBytes(screen, screen_row, cursor_column_, column, best);
+    if (bytes < best) best = bytes, way = Way::kAlongTheRow;
+  }
+  const int lines = row - cursor_row_;
+  if (cursor_row_ >= 0 && lines >= 0 && lines <= kMostLineFeeds && row < rows_) {
+    const size_t moves = 1 + static_cast<size_t>(lines);  // a carriage return, then a line feed each
+    if (moves < best) {
+      const size_t bytes = moves + ResendBytes(screen, screen_row, 0, column, best - moves);
+      if (bytes < best) best = bytes, way = Way::kLinesDown;
     }
-    if (bytes < best) {
-      best = bytes;
-      how = kResend;
-    }
   }
-  if (column == 0 && row == cursor_row_ && best > 1) {
-    best = 1;
-    how = kReturn;
+  if (wrap_pending_ && lines == 1 && row < rows_) {
+    const size_t bytes = ResendBytes(screen, screen_row, 0, column, best);
+    if (bytes < best) best = bytes, way = Way::kWrap;
   }
-  if (column == 0 && row == cursor_row_ + 1 && cursor_row_ >= 0 && row < rows_ && best > 2) {
-    best = 2;
-    how = kNextLine;
-  }
-  switch (how) {
-    case kAddress:
+  int resend_from = 0;
+  switch (way) {
+    case Way::kAddress:
       out += codes_.MoveTo(row, column);
+      resend_from = column;
       break;
-    case kResend:
-      for (int at = cursor_column_; at < column; ++at) Put(out, screen.At(screen_row, at).glyph);
+    case Way::kAlongTheRow:
+      resend_from = cursor_column_;
       break;
-    case kReturn:
+    case Way::kLinesDown:
       out += '\r';
+      out.append(static_cast<size_t>(lines), '\n');
       break;
-    case kNextLine:
-      out += "\r\n";
+    case Way::kWrap:
       break;
   }
+  for (int at = resend_from; at < column; ++at) Put(out, screen.At(screen_row, at).glyph);
   cursor_row_ = row;
   cursor_column_ = column;
+  wrap_pending_ = false;
 }
 
 void TtyDisplay::Put(std::string& out, uint8_t glyph) {
@@ -357,7 +388,10 @@ void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window&
           ++cursor_row_;
           cursor_column_ = 0;
         } else {
-          cursor_column_ = -1;  // only a carriage return is sure of it
+          // At the edge with the wrap pending: the next glyph goes to the
+          // next row's start, and a carriage return back to this one's.
+          cursor_column_ = -1;
+          wrap_pending_ = true;
         }
       }
     }
@@ -373,13 +407,13 @@ void TtyDisplay::DrawCells(std::string& out, const Screen& screen, const Window&
 }
 
 void TtyDisplay::DrawHint(std::string& out, std::string_view hint) {
-  cursor_row_ = cursor_column_ = -1;
+  ForgetCursor();
   MoveTo(out, Screen::kRows, 0);
   out += codes_.reset;
   attribute_ = -1;
   if (!hint.empty()) out += codes_.dim + std::string(hint) + codes_.reset;
   out += codes_.erase_line;
-  cursor_row_ = cursor_column_ = -1;
+  ForgetCursor();
   hint_shown_ = hint;
 }
 

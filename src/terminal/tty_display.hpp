@@ -64,9 +64,11 @@ class TtyDisplay {
   static constexpr std::chrono::milliseconds kFrameInterval{16};
   static constexpr int kMaxRows = Screen::kRows;
   // A frame of changes longer than this is weighed against a redraw.
-  static constexpr size_t kRedrawWorthTrying = 512;
+  static constexpr size_t kRedrawWorthTrying = 64;
   // Blanks to change at a row's end that an erase is worth taking for.
   static constexpr int kEraseWorthIt = 6;
+  // Line feeds a move takes at most before the cursor address is shorter.
+  static constexpr int kMostLineFeeds = 6;
 
   std::string Notice() const;
   std::string Compose(const Screen& screen, const Window& window, std::string_view hint);
@@ -77,13 +79,15 @@ class TtyDisplay {
     int attribute;
     int row;
     int column;
+    bool wrap_pending;
   };
   Snapshot Save() const;
   void Restore(const Snapshot& snapshot);
-  void Clear(std::string& out);
+  void Clear(std::string& out, const Screen& screen, const Window& window);
   bool RowShows(int row, const Screen& screen, int screen_row) const;
   void ScrollIfCheaper(std::string& out, const Screen& screen, const Window& window);
   size_t GlyphBytes(uint8_t glyph) const;
+  size_t ResendBytes(const Screen& screen, int screen_row, int from, int to, size_t limit) const;
   void GoTo(std::string& out, int row, int column, const Screen& screen, int screen_row);
   void Put(std::string& out, uint8_t glyph);
   void DrawCells(std::string& out, const Screen& screen, const Window& window);
@@ -94,6 +98,11 @@ class TtyDisplay {
   void PlaceCursor(std::string& out, const Screen& screen, const Window& window);
   void TidyBelow(std::string& out, const Screen& screen, const Window& window);
   void MoveTo(std::string& out, int row, int column);
+  // Where the terminal's cursor is is no longer known.
+  void ForgetCursor() {
+    cursor_row_ = cursor_column_ = -1;
+    wrap_pending_ = false;
+  }
   void SetAttribute(std::string& out, uint8_t attribute);
   void Write(const std::string& bytes);
 
@@ -113,6 +122,7 @@ class TtyDisplay {
   int attribute_ = -1;  // -1: not known
   int cursor_row_ = -1;
   int cursor_column_ = -1;
+  bool wrap_pending_ = false;  // at the right edge, the next glyph going to the next row
   uint64_t changes_ = 0;
   uint64_t bells_ = 0;
   uint64_t scrolls_ = 0;
