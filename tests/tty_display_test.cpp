@@ -331,6 +331,12 @@ TEST(TtyDisplay, TheHintStandsBelowTheScreenAndGoesAtTheEnd) {
   }));
   for (int c = 0; c < 100; ++c) ASSERT_EQ(ended.At(Screen::kRows, c).ch, U' ');
   EXPECT_EQ(ended.At(0, 0).ch, U'W');
+
+  // A frame of many changes, weighed against a redraw and sent as changes,
+  // still takes the hint away when nothing is awaited.
+  for (int i = 0; i < 300; ++i) screen.Put(static_cast<uint8_t>('a' + i % 26));
+  terminal.Feed(display.Frame(screen, ""));
+  for (int c = 0; c < 100; ++c) ASSERT_EQ(terminal.At(Screen::kRows, c).ch, U' ') << c;
   EXPECT_EQ(ended.row, 0);
   EXPECT_EQ(ended.column, 21);
 }

@@ -129,17 +129,18 @@ std::string TtyDisplay::Compose(const Screen& screen, const Window& window, std:
     DrawCells(out, screen, window);
     if (out.size() - start > kRedrawWorthTrying) {
       const Snapshot changed = Save();
+      const std::string hint_before = hint_shown_;
       std::string changes = out.substr(start);
       Restore(before);
       out.resize(start);
       Clear(out, screen, window);
       DrawCells(out, screen, window);
       if (out.size() - start >= changes.size()) {
+        // The changes go out after all, and the hint they left stands.
         out.resize(start);
         out += changes;
         Restore(changed);
-      } else {
-        hint_shown_.clear();
+        hint_shown_ = hint_before;
       }
     }
   }
