@@ -74,6 +74,19 @@ void ScreenPutRunManyLines(benchmark::State& state) {
 }
 BENCHMARK(ScreenPutRunManyLines)->Unit(benchmark::kMillisecond);
 
+// `text` to a screen as the viewers hand it over, in the console's chunks,
+// once per iteration.
+void PutLinesInChunks(benchmark::State& state, const std::string& text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  Screen screen;
+  for (auto _ : state) {
+    for (size_t at = 0; at < text.size(); at += Console::kWritesPerShow) {
+      screen.PutLines(bytes + at, std::min<size_t>(Console::kWritesPerShow, text.size() - at));
+    }
+    benchmark::DoNotOptimize(screen.CursorRow());
+  }
+}
+
 // The text as the viewers hand it over, in the console's chunks, with each
 // set of scanning kernels the machine runs (the argument picks one).
 void ScreenPutLines(benchmark::State& state) {
@@ -86,14 +99,7 @@ void ScreenPutLines(benchmark::State& state) {
   text_scan::Use(*all[static_cast<size_t>(state.range(0))]);
   state.SetLabel(all[static_cast<size_t>(state.range(0))]->name);
   const std::string& text = Text();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  Screen screen;
-  for (auto _ : state) {
-    for (size_t at = 0; at < text.size(); at += Console::kWritesPerShow) {
-      screen.PutLines(bytes + at, std::min<size_t>(Console::kWritesPerShow, text.size() - at));
-    }
-    benchmark::DoNotOptimize(screen.CursorRow());
-  }
+  PutLinesInChunks(state, text);
   text_scan::Use(before);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -102,14 +108,7 @@ BENCHMARK(ScreenPutLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
 // 8 MB of one byte that acts, as a file of nothing else reaches the screen.
 void ScreenPutLinesOfOneByte(benchmark::State& state) {
   const std::string text(8 << 20, static_cast<char>(state.range(0)));
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  Screen screen;
-  for (auto _ : state) {
-    for (size_t at = 0; at < text.size(); at += Console::kWritesPerShow) {
-      screen.PutLines(bytes + at, std::min<size_t>(Console::kWritesPerShow, text.size() - at));
-    }
-    benchmark::DoNotOptimize(screen.CursorRow());
-  }
+  PutLinesInChunks(state, text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ScreenPutLinesOfOneByte)->Arg('\n')->Arg('\a')->Arg('\b')->Arg('\r')->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal/host_output.hpp"
+
 #ifndef LETTER_VERSION
 #error "LETTER_VERSION comes from the build's project version"
 #endif
@@ -61,18 +63,6 @@ CommandLine Answer(CommandLine::Action action, std::string text) {
   command.action = action;
   command.text = std::move(text);
   return command;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote == 0) errno = EIO;
-    if (wrote <= 0) return false;
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace
@@ -149,7 +139,7 @@ int AnswerCommandLine(const CommandLine& command) {
   if (WriteAll(STDOUT_FILENO, command.text)) return 0;
   const int error = errno;
   WriteAll(STDERR_FILENO, std::string("letter: cannot write to standard output: ") + std::strerror(error) + "\n");
-  return EX_IOERR;
+  return kExitOutputFailed;
 }
 
 }  // namespace letter

@@ -1,21 +1,15 @@
 // The host's command line: which drive A to read, or --help and --version.
 //
 // The letter itself reads no command line; this is how the terminal program
-// is told where its files are. The exit codes for a bad command line are
-// those of <sysexits.h>, which no DOS error number the drive hands back can
-// take, so a script can tell a wrong call from the letter's own endings.
+// is told where its files are. A bad command line ends with the host's own
+// exit codes (terminal/host_output.hpp).
 #pragma once
-
-#include <sysexits.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace letter {
-
-inline constexpr int kExitUsage = EX_USAGE;     // 64: an option or argument that makes no sense
-inline constexpr int kExitNoDrive = EX_NOINPUT;  // 66: no drive A at the path given
 
 // What a path names, as far as drive A cares.
 enum class PathKind {

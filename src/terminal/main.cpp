@@ -17,17 +17,13 @@
 #include "reader/program.hpp"
 #include "terminal/command_line.hpp"
 #include "terminal/headless.hpp"
+#include "terminal/host_output.hpp"
 #include "terminal/host_words.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal.hpp"
 
 namespace letter {
 namespace {
-
-// Exit codes of the host's own failures, apart from the letter's own (0,
-// 255 and the DOS error numbers).
-constexpr int kOutputFailed = 74;       // EX_IOERR
-constexpr int kTerminalUnusable = 78;  // EX_CONFIG
 
 // A standard descriptor that is closed is taken by /dev/null, read-only, so
 // that nothing the program opens for itself can become one: reads then see
@@ -41,21 +37,9 @@ void HoldStandardDescriptors() {
   }
 }
 
-void SayOnStandardError(const std::string& line) {
-  std::string text = line + "\n";
-  [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
-}
-
 // Ends the process as `ending` says, the signal's own way included.
 [[noreturn]] void End(const Ending& ending) {
-  if (ending.signal != 0) {
-    signal(ending.signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, ending.signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(ending.signal);
-  }
+  if (ending.signal != 0) signals::RaiseByDefault(ending.signal);
   _exit(ending.exit_code);
 }
 
@@ -78,7 +62,7 @@ Ending RunHeadless(Drive& drive) {
   std::string problem;
   if (!headless.Finish(console.screen(), &problem)) {
     SayOnStandardError("letter: " + problem);
-    if (ending.exit_code == 0 && ending.signal == 0) ending.exit_code = kOutputFailed;
+    if (ending.exit_code == 0 && ending.signal == 0) ending.exit_code = kExitOutputFailed;
   }
   return ending;
 }
@@ -88,7 +72,7 @@ Ending RunInTerminal(Drive& drive) {
   std::unique_ptr<Terminal> terminal = Terminal::Open(STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8(), &problem);
   if (!terminal) {
     SayOnStandardError("letter: " + problem);
-    return {kTerminalUnusable, 0, std::nullopt};
+    return {kExitTerminalUnusable, 0, std::nullopt};
   }
   Console console(*terminal, *terminal);
   console.WatchInterrupts(&signals::stop);

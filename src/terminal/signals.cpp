@@ -74,18 +74,6 @@ void PutTerminalBack() {
       write(restore_state.tty, restore_state.restore, static_cast<size_t>(restore_state.length));
 }
 
-// The signal's own default action, now, with the signal let through.
-void RaiseByDefault(int signal) {
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
-}
 
 void OnEnding(int signal) {
   PutTerminalBack();
@@ -146,6 +134,19 @@ void Install(bool in_terminal) {
 }
 
 int WakeFd() { return wake_pipe[0]; }
+
+void RaiseByDefault(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+}
+
 
 void Drain() {
   char bytes[64];

@@ -23,6 +23,9 @@ extern volatile std::sig_atomic_t continued;
 void Install(bool in_terminal);
 // Readable whenever a handler ran.
 int WakeFd();
+// The signal's own default action, now, with the signal let through: the
+// process ends as the signal ends it, for a parent to see.
+void RaiseByDefault(int signal);
 // Drains the wake pipe.
 void Drain();
 
