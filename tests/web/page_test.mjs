@@ -131,6 +131,10 @@ async function colours(row) {
         continue;
       }
       if (current !== index || node.textContent.trim() === '') continue;
+      // A blinking run is transparent for half of each cycle; its colour is
+      // the one it shows in the other half.
+      const animation = node.style.animation;
+      node.style.animation = 'none';
       const style = getComputedStyle(node);
       runs.push({
         text: node.textContent.trim(),
@@ -138,6 +142,7 @@ async function colours(row) {
         background: style.backgroundColor,
         blink: node.classList.contains('blink'),
       });
+      node.style.animation = animation;
     }
     return runs;
   }, row);
