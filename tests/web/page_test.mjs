@@ -418,7 +418,12 @@ describe('the page itself', { timeout: 60000 }, () => {
     const sizes = [];
     for (const viewport of [{ width: 1280, height: 800 }, { width: 640, height: 900 }, { width: 1600, height: 500 }]) {
       await page.setViewportSize(viewport);
-      await page.waitForTimeout(100);
+      // The page scales the screen when it hears of the new size, a frame or
+      // more later on a busy machine.
+      await page.waitForFunction(({ width, height }) => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return box.width <= width && box.height <= height && (box.width >= width * 0.9 || box.height >= (height - 60) * 0.85);
+      }, viewport).catch(() => {});
       const box = await page.locator('#screen').boundingBox();
       assert.ok(box.width <= viewport.width && box.height <= viewport.height, 'the screen fits the window');
       assert.ok(box.width >= viewport.width * 0.9 || box.height >= (viewport.height - 60) * 0.85, 'and fills it');
