@@ -1,7 +1,6 @@
 // letter-check over fixture disks: the sample disk with one thing wrong, and
 // what the checker must say about it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 #include "check/check.hpp"
 #include "check/command_line.hpp"
 #include "console/host_drive.hpp"
+#include "support/test_folder.hpp"
 
 namespace letter::check {
 namespace {
@@ -52,16 +52,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // A copy of the sample disk in a folder of the test's own.
 class FixtureDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("letter-check-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    Reset();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void SetUp() override { Reset(); }
 
   void Reset() {
     fs::remove_all(folder_);
@@ -101,7 +92,8 @@ class FixtureDisk : public ::testing::Test {
     return code;
   }
 
-  fs::path folder_;
+  testing::TestFolder scratch_{"check"};
+  const fs::path& folder_ = scratch_.path();
 };
 
 struct Expected {

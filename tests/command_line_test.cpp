@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_folder.hpp"
+
 namespace letter {
 namespace {
 
@@ -129,23 +131,10 @@ TEST(CommandLine, DriveAIsNamedByItsWholePath) {
 // What the host's own paths look like; nothing in them is opened or listed.
 class HostPaths : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("letter-paths-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    for (const char* name : {"locked", "closed"}) {
-      std::filesystem::permissions(folder_ / name, std::filesystem::perms::owner_all, ignored);
-    }
-    std::filesystem::remove_all(folder_, ignored);
-  }
   std::string At(const std::string& name) const { return (folder_ / name).string(); }
 
-  std::filesystem::path folder_;
+  testing::TestFolder scratch_{"paths"};
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(HostPaths, AreToldApartByWhatTheyAre) {

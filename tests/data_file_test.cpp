@@ -15,6 +15,7 @@
 #include "console/host_drive.hpp"
 #include "support/as_non_root.hpp"
 #include "support/memory_drive.hpp"
+#include "support/test_folder.hpp"
 
 namespace letter {
 namespace {
@@ -123,18 +124,6 @@ TEST(DataFile, ErrorsCarryTheDosNumberAndThePlace) {
 
 class HostFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("letter-drive-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-  }
   void Write(const std::string& name, const std::string& content) {
     std::ofstream(folder_ / name, std::ios::binary) << content;
   }
@@ -150,7 +139,8 @@ class HostFolder : public ::testing::Test {
     return -file.ReadChar(kHere);
   }
 
-  std::filesystem::path folder_;
+  testing::TestFolder scratch_{"drive"};
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(HostFolder, FindsNamesWithoutRegardToCaseExactMatchFirst) {

@@ -26,6 +26,7 @@
 #include "support/as_non_root.hpp"
 #include "support/keyboard.hpp"
 #include "support/run_letter.hpp"
+#include "support/test_folder.hpp"
 
 namespace letter {
 namespace {
@@ -323,23 +324,14 @@ TEST(FatImage, HostileImagesEndWithTheirDosError) {
 
 class ImageFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("letter-fat-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                            static_cast<std::streamsize>(bytes.size()));
   }
 
-  fs::path folder_;
+  testing::TestFolder scratch_{"fat"};
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(ImageFolder, TheImageIsOpenedAtTheFirstOpenOfAFile) {

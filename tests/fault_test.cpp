@@ -19,6 +19,7 @@
 #include "support/keyboard.hpp"
 #include "support/memory_drive.hpp"
 #include "support/run_letter.hpp"
+#include "support/test_folder.hpp"
 
 namespace letter {
 namespace {
@@ -186,26 +187,18 @@ TEST(DriveFaults, ACtrlBreakPendingWhenAnOpenFailsDoesNotTakeTheReportsPlace) {
 class HostDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("letter-faults-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     for (const CatalogueItem& item : AllItems()) {
       const std::string name(item.file_name);
       Write(name, name + "\r\n");
     }
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   void Write(const std::string& name, const std::string& content) {
     std::ofstream(folder_ / name, std::ios::binary | std::ios::trunc) << content;
   }
   std::filesystem::path Path(const std::string& name) const { return folder_ / name; }
 
-  std::filesystem::path folder_;
+  testing::TestFolder scratch_{"faults"};
+  const std::filesystem::path& folder_ = scratch_.path();
 };
 
 TEST_F(HostDisk, ANameThatIsNoRegularFileIsRefusedWithoutWaiting) {

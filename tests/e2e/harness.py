@@ -428,6 +428,14 @@ class Case(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         return folder
 
+    @classmethod
+    def class_scratch(cls, what):
+        """A folder for the tests of the class, removed after the last of them
+        or when setUpClass fails."""
+        folder = tempfile.mkdtemp(prefix="letter-%s-" % what)
+        cls.addClassCleanup(shutil.rmtree, folder, True)
+        return folder
+
     def disk(self, contents=None):
         """A drive A with all the data files, as make_disk writes them."""
         return make_disk(os.path.join(self.scratch(), "disk"), data_file_names(self.data_files), contents)

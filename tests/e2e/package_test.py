@@ -10,7 +10,6 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 from harness import Case, copy_working_tree, main, project_version
@@ -31,30 +30,21 @@ class Package(Case):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.work = tempfile.mkdtemp(prefix="letter-deb-")
-        try:
-            clone = copy_working_tree(cls.source, os.path.join(cls.work, "letter"))
-            # A make of its own: nothing of the make that runs the tests.
-            env = {name: value for name, value in os.environ.items()
-                   if name not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-            done = run(["make", "deb"], cwd=clone, env=env, stdin=subprocess.DEVNULL, timeout=900)
-            if done.returncode != 0:
-                raise AssertionError("make deb failed:\n" + done.stderr.decode(errors="replace"))
-            debs = glob.glob(os.path.join(clone, "build", "deb", "*.deb"))
-            if len(debs) != 1:
-                raise AssertionError("make deb made %r" % debs)
-            cls.deb = debs[0]
-            cls.unpacked = os.path.join(cls.work, "unpacked")
-            subprocess.run(["dpkg-deb", "-x", cls.deb, cls.unpacked], check=True)
-            cls.disk_names = sorted(os.listdir(os.path.join(clone, "disk")))
-        except BaseException:
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
-        super().tearDownClass()
+        cls.work = cls.class_scratch("deb")
+        clone = copy_working_tree(cls.source, os.path.join(cls.work, "letter"))
+        # A make of its own: nothing of the make that runs the tests.
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+        done = run(["make", "deb"], cwd=clone, env=env, stdin=subprocess.DEVNULL, timeout=900)
+        if done.returncode != 0:
+            raise AssertionError("make deb failed:\n" + done.stderr.decode(errors="replace"))
+        debs = glob.glob(os.path.join(clone, "build", "deb", "*.deb"))
+        if len(debs) != 1:
+            raise AssertionError("make deb made %r" % debs)
+        cls.deb = debs[0]
+        cls.unpacked = os.path.join(cls.work, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.unpacked], check=True)
+        cls.disk_names = sorted(os.listdir(os.path.join(clone, "disk")))
 
     def field(self, name):
         return run(["dpkg-deb", "-f", self.deb, name], check=True).stdout.decode().strip()

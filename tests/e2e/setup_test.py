@@ -11,7 +11,6 @@ import gzip
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 from harness import MAIN_HEADER, Case, copy_working_tree, main
@@ -38,29 +37,20 @@ class FreshClone(Case):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.work = tempfile.mkdtemp(prefix="letter-clone-")
-        try:
-            cls.clone = copy_working_tree(cls.source, os.path.join(cls.work, "letter"))
-            cls.calls = os.path.join(cls.work, "foreign-calls")
-            cls.path = os.path.join(cls.work, "bin")
-            os.makedirs(cls.path)
-            for tool in BUILD_TOOLS:
-                found = shutil.which(tool)
-                if found:
-                    os.symlink(found, os.path.join(cls.path, tool))
-            for tool in FOREIGN_TOOLS:
-                stub = os.path.join(cls.path, tool)
-                with open(stub, "w") as file:
-                    file.write(STUB % cls.calls)
-                os.chmod(stub, 0o755)
-        except BaseException:
-            shutil.rmtree(cls.work, ignore_errors=True)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
-        super().tearDownClass()
+        cls.work = cls.class_scratch("clone")
+        cls.clone = copy_working_tree(cls.source, os.path.join(cls.work, "letter"))
+        cls.calls = os.path.join(cls.work, "foreign-calls")
+        cls.path = os.path.join(cls.work, "bin")
+        os.makedirs(cls.path)
+        for tool in BUILD_TOOLS:
+            found = shutil.which(tool)
+            if found:
+                os.symlink(found, os.path.join(cls.path, tool))
+        for tool in FOREIGN_TOOLS:
+            stub = os.path.join(cls.path, tool)
+            with open(stub, "w") as file:
+                file.write(STUB % cls.calls)
+            os.chmod(stub, 0o755)
 
     def make(self, *arguments, keys=b""):
         """make in the clone, as a newcomer without the test tools runs it:
