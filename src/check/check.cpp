@@ -266,7 +266,7 @@ std::string GlyphsOf(const std::string& bytes) {
 class ItemCheck {
  public:
   ItemCheck(Disk& disk, const CatalogueItem& item, std::vector<Finding>* findings)
-      : disk_(disk), row_(*item.row), findings_(*findings), name_(row_.data_file.substr(3)) {
+      : disk_(disk), row_(*item.row), findings_(*findings), name_(item.file_name) {
     base_ = Finding{item.menu, std::string(row_.title), disk.NameOf(name_), Kind::kEmpty, {}};
   }
 

@@ -3,7 +3,6 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
-#include <string_view>
 
 #include "reader/catalogue.hpp"
 
@@ -15,9 +14,7 @@ EMSCRIPTEN_KEEPALIVE const char* letter_catalogue() {
   static const std::string catalogue = [] {
     std::string out;
     for (const letter::CatalogueItem& item : letter::AllItems()) {
-      std::string_view name = item.row->data_file;
-      if (name.substr(0, 3) == "a:\\") name.remove_prefix(3);
-      out.append(item.menu).append("\t").append(name).append("\n");
+      out.append(item.menu).append("\t").append(item.file_name).append("\n");
     }
     return out;
   }();

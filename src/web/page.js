@@ -664,7 +664,7 @@
     return {
       files: [...found.values()],
       label: label + ignoredText,
-      question: found.size + (found.size === 1 ? ' of your files' : ' of your files'),
+      question: found.size + ' of your files',
     };
   }
 
