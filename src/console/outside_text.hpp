@@ -1,0 +1,31 @@
+// Text that came from outside (a path, a file name, a typed line, a file's
+// bytes) as it may be written to a terminal or a log.
+//
+// A name on disk can hold any byte; written raw, an escape or a C1 control in
+// it reaches the terminal as a command, and a line break splits one message in
+// two. Every program of the letter writes such text through these functions
+// alone, so that it is quoted one way everywhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace letter {
+
+// `bytes` with printable UTF-8 as it is and every C0 and C1 control, DEL and
+// every byte that is not part of valid UTF-8 as "\xNN"; a backslash is
+// doubled, so that the escapes cannot be confused with the name's own text.
+std::string OutsideText(std::string_view bytes);
+
+// Text in code page 437 (what the reader typed into the letter's line) as the
+// glyphs the PC showed for it, quoted as OutsideText quotes.
+std::string OutsideCp437Text(std::string_view cp437);
+
+// A path as one word that a POSIX shell reads back as the same bytes, and
+// that is safe on a terminal: as it is when plain; in single quotes when it
+// holds only printable text; in $'...' with escapes when it holds controls
+// or bytes that are not UTF-8. A path that would read as an option is given
+// a leading "./".
+std::string ShellWord(std::string_view path);
+
+}  // namespace letter
