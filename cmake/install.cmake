@@ -28,6 +28,19 @@ if(IS_ABSOLUTE "${LETTER_INSTALL_DISKDIR}")
 else()
   set(LETTER_DISK_PATH "${CMAKE_INSTALL_PREFIX}/${LETTER_INSTALL_DISKDIR}")
 endif()
+# The programs find the sample disk without being told: the source tree's
+# where they were built, the installed one beside an installed program (also
+# under DESTDIR, by the way from the program's folder to the disk's).
+if(IS_ABSOLUTE "${LETTER_INSTALL_BINDIR}")
+  set(letter_bindir "${LETTER_INSTALL_BINDIR}")
+else()
+  set(letter_bindir "${CMAKE_INSTALL_PREFIX}/${LETTER_INSTALL_BINDIR}")
+endif()
+file(RELATIVE_PATH letter_disk_from_program "${letter_bindir}" "${LETTER_DISK_PATH}")
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/console/drive_at.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             LETTER_BUILD_DIR="${CMAKE_BINARY_DIR}" LETTER_SOURCE_DISK="${PROJECT_SOURCE_DIR}/disk"
+             LETTER_INSTALLED_DISK="${LETTER_DISK_PATH}"
+             LETTER_INSTALLED_DISK_FROM_PROGRAM="${letter_disk_from_program}")
 configure_file(${PROJECT_SOURCE_DIR}/docs/letter.6.in ${PROJECT_BINARY_DIR}/letter.6 @ONLY)
 # Compressed as Debian wants its manual pages: best compression, and no name
 # or time in the header, so that the same page gives the same bytes.

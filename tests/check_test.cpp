@@ -275,24 +275,50 @@ TEST_F(FixtureDisk, TheCommandLine) {
   fs::current_path(was);
   EXPECT_EQ(out, "1\n");
 
-  EXPECT_EQ(Run({"--help"}, &out), kAllWhole);
-  EXPECT_EQ(out.rfind("Usage: letter-check [--quiet] [DRIVE]\n", 0), 0u) << out;
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(Run({help}, &out), kAllWhole);
+    EXPECT_EQ(out.rfind("Usage: letter-check [--quiet] [DRIVE]\n", 0), 0u) << out;
+    EXPECT_NE(out.find("--version"), std::string::npos) << out;
+  }
+  EXPECT_EQ(Run({"--version"}, &out), kAllWhole);
+  EXPECT_EQ(out, "letter-check " LETTER_VERSION "\n");
 
+  // Every complaint is one line, and what came from outside is quoted.
+  const std::string folder = folder_.string();
+  const std::string try_help = "; try 'letter-check --help'\n";
   const struct {
     std::vector<std::string> arguments;
-    const char* complaint;
+    std::string complaint;
   } usage[] = {
-      {{"--loud"}, "letter-check: unknown option --loud\n"},
-      {{folder_.string(), folder_.string()}, "letter-check: one drive at a time\n"},
-      {{(folder_ / "nowhere").string()}, "letter-check: cannot open the drive "},
-      // A file is taken for a diskette image; a text file is none.
-      {{(folder_ / "AC.DAT").string()}, "not a FAT12 or FAT16 diskette"},
+      {{"--loud"}, "letter-check: unknown option '--loud'" + try_help},
+      {{"-\x1b]0;PWNED\x07\xc2\x9b"}, "letter-check: unknown option '-\\x1B]0;PWNED\\x07\\x9B'" + try_help},
+      {{folder, "b\x1b[2J"}, "letter-check: one drive at a time, but 'b\\x1B[2J' follows '" + folder + "'" + try_help},
+      {{folder + "/nowhere"}, "letter-check: cannot use '" + folder + "/nowhere' as drive A: No such file or directory\n"},
+      // As the letter has it: a device that holds no diskette is no drive A.
+      {{"/dev/null"}, "letter-check: cannot use '/dev/null' as drive A: it is neither a folder nor a floppy image or "
+                      "drive\n"},
+      // A file is taken for a diskette image; a text file is none, said once.
+      {{folder + "/AC.DAT"}, "letter-check: drive A (the diskette in " + folder +
+                                 "/AC.DAT) holds no disk the letter can read; the letter stops at its first "
+                                 "item with run-time error 157\n"},
   };
   for (const auto& c : usage) {
     EXPECT_EQ(Run(c.arguments, &out, &err), kUsage) << c.complaint;
     EXPECT_EQ(out, "") << c.complaint;
-    EXPECT_NE(err.find(c.complaint), std::string::npos) << err;
+    EXPECT_EQ(err, c.complaint);
   }
+}
+
+// With two spellings of one name, the file reported on is the one the letter
+// reads, and the command offered rewrites that one.
+TEST_F(FixtureDisk, TheFileNamedIsTheFileTheLetterReads) {
+  const std::string quotes = Contents(folder_ / "AC.DAT");
+  Put("ac.dat", "\"a quote\"\n");
+  std::ofstream(folder_ / "AC.DAT", std::ios::binary) << quotes;
+  ExpectFindings(Check(),
+                 {{Kind::kLonePage, "ac.dat", "(ac.dat): page 1 holds only one line"},
+                  {Kind::kUnixText, "ac.dat", "/ac.dat.new && mv "}},
+                 "two spellings");
 }
 
 }  // namespace

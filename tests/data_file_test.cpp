@@ -161,6 +161,41 @@ TEST_F(HostFolder, FindsNamesWithoutRegardToCaseExactMatchFirst) {
   EXPECT_EQ(Open("Dt1.dat"), -'1');
 }
 
+// What letter-check names and offers to rewrite is the file the letter reads.
+TEST_F(HostFolder, TheNameInTheFolderIsTheFileThatOpens) {
+  Write("ac.dat", "l");
+  Write("AC.DAT", "U");
+  Write("Pool.Dat", "p");
+  Write("DT1.DAT", "1");
+  Write("dT1.dat", "2");
+  HostDrive drive(folder_.string());
+  const struct {
+    const char* name;
+    const char* in_folder;
+  } cases[] = {
+      {"AC.dat", "ac.dat"},      // lower case before upper, though "AC.DAT" sorts first
+      {"AC.DAT", "AC.DAT"},
+      {"pool.dat", "Pool.Dat"},  // only a listing finds it
+      {"Dt1.dat", "DT1.DAT"},    // the listing's first in byte order
+      {"MISSING.DAT", "MISSING.DAT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(drive.NameInFolder(c.name), c.in_folder) << c.name;
+    if (std::filesystem::exists(folder_ / c.in_folder)) {
+      std::ifstream in(folder_ / c.in_folder);
+      EXPECT_EQ(Open(c.name), -in.get()) << c.name;
+    }
+  }
+  // A folder that cannot be listed still names what it can open.
+  std::filesystem::permissions(folder_, std::filesystem::perms(0311));
+  const std::optional<std::vector<int>> named = testing::AsNonRoot([&] {
+    return std::vector<int>{drive.NameInFolder("AC.dat") == "ac.dat", drive.NameInFolder("pool.dat") == "pool.dat"};
+  });
+  if (named) {
+    EXPECT_EQ(*named, (std::vector<int>{1, 1}));
+  }
+}
+
 TEST_F(HostFolder, AFolderThatCanBeEnteredButNotListedOpensTheNamesItHolds) {
   Write("NEWSPAPR.DAT", "N");
   Write("ac.dat", "a");

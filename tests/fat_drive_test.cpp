@@ -289,7 +289,10 @@ TEST(FatImage, HostileImagesEndWithTheirDosError) {
       {"a table too small for its clusters", [](TinyImage& i) { i.Set16(19, 2000); }, kUnknownMedia, 0, 0},
       {"a FAT32 number of clusters", [](TinyImage& i) { i.Set16(19, 0); i.Set32(32, 70000); i.Set16(22, 300); },
        kUnknownMedia, 0, 0},
-      {"an empty image", [](TinyImage& i) { i.bytes.clear(); }, kGeneralFailure, 0, 0},
+      // Shorter than a boot sector: no diskette at all, not a failed read.
+      {"an empty image", [](TinyImage& i) { i.bytes.clear(); }, kUnknownMedia, 0, 0},
+      {"an image of six bytes", [](TinyImage& i) { i.bytes.resize(6); }, kUnknownMedia, 0, 0},
+      {"an image a byte short of a sector", [](TinyImage& i) { i.bytes.resize(511); }, kUnknownMedia, 0, 0},
       {"an image that ends in the table", [](TinyImage& i) { i.bytes.resize(600); }, kGeneralFailure, 0, 0},
       {"an image that ends before its root folder", [](TinyImage& i) { i.bytes.resize(3 * 512 + 100); },
        kGeneralFailure, 0, 0},
@@ -345,6 +348,15 @@ TEST_F(ImageFolder, TheImageIsOpenedAtTheFirstOpenOfAFile) {
   // Once read, the diskette stays in the drive: the path is not looked at again.
   fs::remove(Path("late.img"));
   EXPECT_EQ(ReadAll(*drive, "ac.dat").bytes, "quotes");
+}
+
+TEST_F(ImageFolder, AFileShorterThanABootSectorHoldsNoDiskette) {
+  Write("six.img", {'h', 'e', 'l', 'l', 'o', '\n'});
+  Write("empty.img", {});
+  for (const char* name : {"six.img", "empty.img"}) {
+    std::unique_ptr<Drive> drive = OpenImageDrive(Path(name));
+    EXPECT_EQ(ReadAll(*drive, "AC.DAT").open_error, kUnknownMedia) << name;
+  }
 }
 
 TEST_F(ImageFolder, WhatIsNoImageIsRefusedWithoutWaiting) {

@@ -7,6 +7,7 @@
 
 #include "check/file_scan.hpp"
 #include "console/console.hpp"
+#include "console/dos_words.hpp"
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
 #include "console/stops.hpp"
@@ -212,23 +213,6 @@ int64_t RoomForText(const MenuRow& row) {
   Viewing viewing(false);
   Show(row, empty, viewing);
   return Screen::kRows - 1 - std::max<int64_t>(viewing.rows_before_first_wait(), 0);
-}
-
-std::string DosErrorName(int code) {
-  switch (code) {
-    case kFileNotFound:
-      return "file not found";
-    case kPathNotFound:
-      return "path not found";
-    case kAccessDenied:
-      return "access denied";
-    case kDriveNotReady:
-      return "drive not ready";
-    case kGeneralFailure:
-      return "general failure";
-    default:
-      return "DOS error " + std::to_string(code);
-  }
 }
 
 // A path as a shell takes it: quoted unless it is plain, and never taken

@@ -1,41 +1,52 @@
 #include "check/command_line.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <string_view>
 
-#include <cerrno>
-#include <cstring>
-
-#include "console/fat_drive.hpp"
+#include "console/dos_words.hpp"
+#include "console/drive_at.hpp"
 #include "console/host_drive.hpp"
+#include "console/outside_text.hpp"
 #include "reader/catalogue.hpp"
+
+#ifndef LETTER_VERSION
+#error "LETTER_VERSION comes from the build's project version"
+#endif
 
 namespace letter::check {
 namespace {
 
-constexpr const char* kUsageText =
-    "Usage: letter-check [--quiet] [DRIVE]\n"
-    "Shows every item of the letter from DRIVE (a folder, a diskette image or\n"
-    "a floppy drive; the current folder without one) as the letter would, and\n"
-    "reports what a reader would miss: files missing or unreadable, lines that\n"
-    "scroll out of sight before the wait, lines of 80 columns or more, pages\n"
-    "that end on a heading or hold one line, Unix or UTF-8 text, and text after\n"
-    "a Ctrl-Z.\n"
-    "\n"
-    "  -q, --quiet   print only the number of findings\n"
-    "  -h, --help    print this and exit\n"
-    "\n"
-    "Exit status: 0 when every item is there and shows whole, 1 when something\n"
-    "was found, 2 for a usage error or a drive that cannot be opened.\n";
+std::string UsageText(const std::string& sample_disk) {
+  return "Usage: letter-check [--quiet] [DRIVE]\n"
+         "Shows every item of the letter from DRIVE (a folder, a diskette image or\n"
+         "a floppy drive) as the letter would, and reports what a reader would miss:\n"
+         "files missing or unreadable, lines that scroll out of sight before the\n"
+         "wait, lines of 80 columns or more, pages that end on a heading or hold one\n"
+         "line, Unix or UTF-8 text, and text after a Ctrl-Z.\n"
+         "\n"
+         "Without DRIVE it is the drive A the letter reads when started here: this\n"
+         "folder if it holds any of the letter's files, " +
+         (sample_disk.empty() ? std::string("and this folder all the same when it\nholds none.\n")
+                              : "else the sample disk:\n  " + OutsideText(sample_disk) + "\n") +
+         "\n"
+         "  -q, --quiet    print only the number of findings\n"
+         "  -h, --help     print this and exit\n"
+         "      --version  print the version and exit\n"
+         "\n"
+         "Exit status: 0 when every item is there and shows whole, 1 when something\n"
+         "was found, 2 for a usage error or a drive that cannot be read at all.\n";
+}
+
+constexpr const char kTryHelp[] = "; try 'letter-check --help'\n";
 
 // Drive A as a folder of the host.
 class FolderDisk : public Disk {
  public:
-  explicit FolderDisk(std::string folder) : folder_(std::move(folder)), drive_(folder_) {}
+  FolderDisk(std::string folder, std::unique_ptr<HostDrive> drive)
+      : folder_(std::move(folder)), drive_(std::move(drive)) {}
 
-  Drive& drive() override { return drive_; }
-  std::string NameOf(std::string_view name) override { return drive_.NameInFolder(name); }
+  Drive& drive() override { return *drive_; }
+  std::string NameOf(std::string_view name) override { return drive_->NameInFolder(name); }
   std::string PathOf(std::string_view name) override {
     const std::string file = NameOf(name);
     if (folder_ == ".") return file;
@@ -44,13 +55,13 @@ class FolderDisk : public Disk {
 
  private:
   std::string folder_;
-  HostDrive drive_;
+  std::unique_ptr<HostDrive> drive_;
 };
 
 // Drive A as a diskette: an image file or the floppy drive itself.
 class DisketteDisk : public Disk {
  public:
-  explicit DisketteDisk(std::string path) : drive_(OpenImageDrive(std::move(path))) {}
+  explicit DisketteDisk(std::unique_ptr<Drive> drive) : drive_(std::move(drive)) {}
 
   Drive& drive() override { return *drive_; }
 
@@ -61,38 +72,24 @@ class DisketteDisk : public Disk {
 }  // namespace
 
 std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
-  // Disk images and devices come here too once they can be read as drives.
-  struct stat status;
-  if (stat(where.c_str(), &status) != 0) {
-    *error = where + ": " + std::strerror(errno);
+  DriveAt at = OpenDriveAt(where);
+  if (!at.drive) {
+    *error = "cannot use " + Quoted(where) + " as drive A: " + at.reason;
     return nullptr;
   }
-  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode)) {
-    // A diskette that cannot be read at all is the drive's fault, not a
-    // finding for each of the 75 items.
-    auto disk = std::make_unique<DisketteDisk>(where);
-    std::unique_ptr<DriveFile> file;
-    const int problem = disk->drive().Open("POOL.DAT", &file);
-    if (problem != 0 && problem != kFileNotFound) {
-      *error = where + ": DOS error " + std::to_string(problem) +
-               (problem == kUnknownMedia ? " (not a FAT12 or FAT16 diskette)"
-                : problem == kDriveNotReady ? " (no diskette)"
-                                            : " (the diskette cannot be read)");
-      return nullptr;
-    }
-    return disk;
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    *error = where + ": neither a folder nor a diskette image or drive";
+  if (const int trouble = at.drive->Ready(); trouble != 0) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", trouble);
+    *error = DriveTrouble(trouble, at.drive->Name()) + "; the letter stops at its first item with run-time error " +
+             number;
     return nullptr;
   }
-  const int folder = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) {
-    *error = where + ": " + std::strerror(errno);
-    return nullptr;
+  // A folder's files go by their own names, which the report shows.
+  if (auto* folder = dynamic_cast<HostDrive*>(at.drive.get())) {
+    at.drive.release();
+    return std::make_unique<FolderDisk>(where, std::unique_ptr<HostDrive>(folder));
   }
-  close(folder);
-  return std::make_unique<FolderDisk>(where);
+  return std::make_unique<DisketteDisk>(std::move(at.drive));
 }
 
 int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -107,22 +104,34 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     } else if (argument == "-q" || argument == "--quiet") {
       quiet = true;
     } else if (argument == "-h" || argument == "--help") {
-      out << kUsageText;
+      out << UsageText(SampleDisk());
+      return kAllWhole;
+    } else if (argument == "--version") {
+      out << "letter-check " LETTER_VERSION "\n";
       return kAllWhole;
     } else {
-      err << "letter-check: unknown option " << argument << "\nTry 'letter-check --help'.\n";
+      err << "letter-check: unknown option " << Quoted(argument) << kTryHelp;
       return kUsage;
     }
   }
   if (drives.size() > 1) {
-    err << "letter-check: one drive at a time\nTry 'letter-check --help'.\n";
+    err << "letter-check: one drive at a time, but " << Quoted(drives[1]) << " follows " << Quoted(drives[0])
+        << kTryHelp;
     return kUsage;
   }
 
+  std::string where;
+  if (!drives.empty()) {
+    where = drives.front();
+  } else {
+    std::vector<std::string_view> names;
+    for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
+    where = ChooseDefaultDrive(".", names).path;
+  }
   std::string error;
-  std::unique_ptr<Disk> disk = OpenDisk(drives.empty() ? "." : drives.front(), &error);
+  std::unique_ptr<Disk> disk = OpenDisk(where, &error);
   if (!disk) {
-    err << "letter-check: cannot open the drive " << error << "\n";
+    err << "letter-check: " << error << "\n";
     return kUsage;
   }
 

@@ -13,10 +13,12 @@ namespace letter::check {
 
 inline constexpr int kAllWhole = 0;
 inline constexpr int kFound = 1;
-inline constexpr int kUsage = 2;  // also a drive that cannot be opened
+inline constexpr int kUsage = 2;  // also a drive that cannot be read at all
 
-// The one place where what was typed becomes a drive: a folder now. Returns
-// null, with the reason in `error`, for anything it cannot read as one.
+// The disk at `where`: drive A as the letter would make it of that path (a
+// folder, a diskette image or a floppy drive), and already reached, so that
+// a drive that cannot be read at all is said once and not as a finding for
+// each of the items. Null, with the reason in `error`, when it cannot be.
 std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error);
 
 // The whole program: arguments without the program's name; the report to

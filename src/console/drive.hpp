@@ -29,14 +29,28 @@ class DriveFile {
   virtual int Read(uint8_t* buffer, size_t size, size_t* count) = 0;
 };
 
+// Drive A as a message names it: the program's own words for it, the path
+// on the host that came from outside (written quoted), and whether that path
+// is a folder, which a file is "in" rather than "on".
+struct DriveName {
+  std::string words;  // "the diskette in ", "your files"
+  std::string path;
+  bool folder = false;
+};
+
 class Drive {
  public:
   virtual ~Drive() = default;
   // Opens the file named `name` (an 8.3 name, no drive or folder) for
   // reading. Returns a DOS error number, 0 on success.
   virtual int Open(std::string_view name, std::unique_ptr<DriveFile>* file) = 0;
-  // Where drive A is on the host, in the host's words, for messages.
-  virtual std::string Where() const { return "drive A"; }
+  // Reaches the medium as the first open would, without opening a file:
+  // 0, or the DOS error that keeps any file from being read now. For a
+  // program that reads every file anyway and would rather say it once.
+  virtual int Ready() { return 0; }
+  // Where drive A is, for messages; empty when there is nothing to say
+  // beyond "drive A".
+  virtual DriveName Name() const { return {}; }
 };
 
 }  // namespace letter

@@ -261,12 +261,14 @@ class DescriptorSectors : public Sectors {
     return 0;
   }
 
-  uint64_t Size() override {
+  std::optional<uint64_t> Size() override {
     struct stat status;
-    if (fstat(fd_, &status) != 0) return 0;
+    if (fstat(fd_, &status) != 0) return std::nullopt;
     if (S_ISREG(status.st_mode)) return static_cast<uint64_t>(status.st_size);
+    // A drive without a diskette may say 0, which is no size.
     const off_t end = lseek(fd_, 0, SEEK_END);
-    return end > 0 ? static_cast<uint64_t>(end) : 0;
+    if (end <= 0) return std::nullopt;
+    return static_cast<uint64_t>(end);
   }
 
   // What a diskette drive reports for what the host says.
@@ -334,13 +336,17 @@ int FatDrive::Mount() {
     if (int error = insert_(&inserted); error != 0) return error;
     sectors_ = std::move(inserted);
   }
+  // Too short to hold a boot sector, it holds no diskette at all: that is
+  // the medium itself, not a read that failed.
+  const std::optional<uint64_t> size = sectors_->Size();
+  if (size && *size < kBootSectorSize) return kUnknownMedia;
   uint8_t boot[kBootSectorSize];
   if (int error = sectors_->ReadAt(0, boot, sizeof boot); error != 0) return error;
   Parameters parameters;
   if (!FromBootSector(boot, &parameters)) {
     uint8_t fat_start[3];
     if (int error = sectors_->ReadAt(kBootSectorSize, fat_start, sizeof fat_start); error != 0) return error;
-    if (!FromMediaByte(fat_start, sectors_->Size(), &parameters)) return kUnknownMedia;
+    if (!FromMediaByte(fat_start, size.value_or(0), &parameters)) return kUnknownMedia;
   }
   Layout layout;
   if (!Lay(parameters, &layout)) return kUnknownMedia;
@@ -350,10 +356,10 @@ int FatDrive::Mount() {
   return 0;
 }
 
+int FatDrive::Ready() { return volume_ ? 0 : Mount(); }
+
 int FatDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
-  if (!volume_) {
-    if (int error = Mount(); error != 0) return error;
-  }
+  if (int error = Ready(); error != 0) return error;
   uint8_t key[kNameSize];
   if (!ShortName(name, key)) return kFileNotFound;
 
@@ -384,10 +390,10 @@ int FatDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
 }
 
 std::unique_ptr<Drive> OpenImageDrive(std::string path) {
-  std::string where = "the diskette in " + path;
+  DriveName name{"the diskette in ", path, false};
   return std::make_unique<FatDrive>(
       [path = std::move(path)](std::unique_ptr<Sectors>* sectors) { return InsertFrom(path, sectors); },
-      std::move(where));
+      std::move(name));
 }
 
 }  // namespace letter

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,8 @@ class Sectors {
   // Exactly `size` bytes at `offset`; a read that runs past the end of the
   // medium fails. Returns a DOS error number, 0 on success.
   virtual int ReadAt(uint64_t offset, uint8_t* buffer, size_t size) = 0;
-  // The medium's size in bytes, or 0 where it cannot be told.
-  virtual uint64_t Size() = 0;
+  // The medium's size in bytes, where it can be told.
+  virtual std::optional<uint64_t> Size() = 0;
 };
 
 // A medium held in memory: an image a test or a fuzzer made.
@@ -35,7 +36,7 @@ class MemorySectors : public Sectors {
  public:
   explicit MemorySectors(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   int ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override;
-  uint64_t Size() override { return bytes_.size(); }
+  std::optional<uint64_t> Size() override { return bytes_.size(); }
 
  private:
   std::vector<uint8_t> bytes_;
@@ -48,15 +49,17 @@ class FatDrive : public Drive {
 
   // The medium is asked for at the first open, as a PC reads a diskette only
   // when a file on it is wanted; until one is read, every open asks again.
-  explicit FatDrive(Insert insert, std::string where = "drive A")
-      : insert_(std::move(insert)), where_(std::move(where)) {}
+  explicit FatDrive(Insert insert, DriveName name = {})
+      : insert_(std::move(insert)), name_(std::move(name)) {}
   explicit FatDrive(std::unique_ptr<Sectors> sectors);
   ~FatDrive() override;
 
   // `name` is matched without regard to case against the root folder's
   // files; hidden, system and read-only files open like any other.
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
-  std::string Where() const override { return where_; }
+  // The medium inserted and its boot sector read, as at the first open.
+  int Ready() override;
+  DriveName Name() const override { return name_; }
 
   // What a mounted medium holds; open files share it with the drive.
   struct Volume;
@@ -65,7 +68,7 @@ class FatDrive : public Drive {
   int Mount();
 
   Insert insert_;
-  std::string where_;
+  DriveName name_;
   std::shared_ptr<Sectors> sectors_;
   std::shared_ptr<const Volume> volume_;
 };
@@ -74,8 +77,9 @@ class FatDrive : public Drive {
 // the first open of a data file, never at start. Errors are those of a
 // diskette drive: 152 when there is no medium (nothing at `path`, or a device
 // without a diskette), 005 when it may not be read or is neither a file nor a
-// block device, 157 when its boot sector describes no FAT12 or FAT16 volume,
-// 162 when a read fails or a file's clusters run out before its size.
+// block device, 157 when it is shorter than a boot sector or its boot sector
+// describes no FAT12 or FAT16 volume, 162 when a read fails or a file's
+// clusters run out before its size.
 std::unique_ptr<Drive> OpenImageDrive(std::string path);
 
 }  // namespace letter

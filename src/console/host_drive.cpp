@@ -128,6 +128,27 @@ std::optional<std::string> FindIgnoringCase(int folder, const std::string& name)
   return best;
 }
 
+// The name `name` goes by in the open `folder`, with what it is: as written,
+// then in lower case, then in upper case (files copied off a floppy usually
+// are), and only then the first name of a listing that matches without
+// regard to case. A folder that can be entered but not listed still finds
+// each name written one of the first three ways. Returns a DOS error number.
+int Resolve(int folder, std::string_view name, std::string* host_name, struct stat* status) {
+  const std::string spellings[] = {std::string(name), Lower(name), Upper(name)};
+  for (const std::string* spelling = spellings; spelling != std::end(spellings); ++spelling) {
+    if (std::find(spellings, spelling, *spelling) != spelling) continue;  // tried already
+    if (fstatat(folder, spelling->c_str(), status, 0) == 0) {
+      *host_name = *spelling;
+      return 0;
+    }
+    if (errno != ENOENT) return OpenError(errno);
+  }
+  std::optional<std::string> found = FindIgnoringCase(folder, std::string(name));
+  if (!found) return kFileNotFound;
+  *host_name = *found;
+  return fstatat(folder, host_name->c_str(), status, 0) == 0 ? 0 : OpenError(errno);
+}
+
 }  // namespace
 
 int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
@@ -135,27 +156,9 @@ int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   if (folder.get() < 0) {
     return errno == ENOENT || errno == ENOTDIR ? kDriveNotReady : OpenError(errno);
   }
-
-  // The spellings a name most likely has, before the folder is listed: a
-  // folder that can be entered but not listed still opens each of its names
-  // that is written one of these ways.
-  const std::string spellings[] = {std::string(name), Lower(name), Upper(name)};
   std::string host_name;
   struct stat status;
-  for (const std::string* spelling = spellings; spelling != std::end(spellings); ++spelling) {
-    if (std::find(spellings, spelling, *spelling) != spelling) continue;  // tried already
-    if (fstatat(folder.get(), spelling->c_str(), &status, 0) == 0) {
-      host_name = *spelling;
-      break;
-    }
-    if (errno != ENOENT) return OpenError(errno);
-  }
-  if (host_name.empty()) {
-    std::optional<std::string> found = FindIgnoringCase(folder.get(), std::string(name));
-    if (!found) return kFileNotFound;
-    host_name = *found;
-    if (fstatat(folder.get(), host_name.c_str(), &status, 0) != 0) return OpenError(errno);
-  }
+  if (int error = Resolve(folder.get(), name, &host_name, &status); error != 0) return error;
   // Only regular files are data: a FIFO, a device or the terminal could block
   // the program or read the reader's keys.
   if (!S_ISREG(status.st_mode)) return kAccessDenied;
@@ -174,13 +177,46 @@ int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   return 0;
 }
 
+int HostDrive::Ready() {
+  Descriptor folder(OpenFolder(folder_));
+  if (folder.get() >= 0) return 0;
+  return errno == ENOENT || errno == ENOTDIR ? kDriveNotReady : OpenError(errno);
+}
+
 std::string HostDrive::NameInFolder(std::string_view name) const {
-  std::string host_name(name);
-  Descriptor folder(Retrying([&] { return open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-  if (folder.get() < 0) return host_name;
+  Descriptor folder(OpenFolder(folder_));
+  std::string host_name;
   struct stat status;
-  if (fstatat(folder.get(), host_name.c_str(), &status, 0) == 0 || errno != ENOENT) return host_name;
-  return FindIgnoringCase(folder.get(), host_name).value_or(host_name);
+  if (folder.get() < 0 || Resolve(folder.get(), name, &host_name, &status) != 0) return std::string(name);
+  return host_name;
+}
+
+bool HostDrive::HoldsAnyOf(const std::vector<std::string_view>& names) const {
+  Descriptor folder(OpenFolder(folder_));
+  if (folder.get() < 0) return false;
+  struct stat status;
+  for (std::string_view name : names) {
+    for (const std::string& spelling : {std::string(name), Lower(name), Upper(name)}) {
+      if (fstatat(folder.get(), spelling.c_str(), &status, 0) == 0) return true;
+    }
+  }
+  // One listing for all the names, not one for each.
+  int fd = Retrying([&] { return openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return false;
+  }
+  bool held = false;
+  while (dirent* entry = readdir(dir)) {
+    for (std::string_view name : names) {
+      if (strcasecmp(entry->d_name, std::string(name).c_str()) == 0) held = true;
+    }
+    if (held) break;
+  }
+  closedir(dir);
+  return held;
 }
 
 }  // namespace letter

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/drive.hpp"
 
@@ -17,11 +19,17 @@ class HostDrive : public Drive {
   // copied off a floppy usually are); only then the first name in the folder
   // that matches without regard to case.
   int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override;
-  std::string Where() const override { return folder_; }
+  // The folder can be entered; nothing in it is looked at.
+  int Ready() override;
+  DriveName Name() const override { return {{}, folder_, true}; }
 
-  // The name in the folder that Open would take for `name`, by the same
-  // rule; `name` itself when there is none.
+  // The name in the folder that Open takes for `name`; `name` itself when
+  // there is none, or the folder cannot be entered.
   std::string NameInFolder(std::string_view name) const;
+
+  // Whether any of `names` is in the folder, by the names alone: no file is
+  // opened, so a look costs the letter nothing it would not read anyway.
+  bool HoldsAnyOf(const std::vector<std::string_view>& names) const;
 
  private:
   std::string folder_;

@@ -73,6 +73,8 @@ std::string OutsideText(std::string_view bytes) {
   return out;
 }
 
+std::string Quoted(std::string_view bytes) { return "'" + OutsideText(bytes) + "'"; }
+
 std::string OutsideCp437Text(std::string_view cp437) {
   std::string utf8;
   for (char c : cp437) {

@@ -17,6 +17,10 @@ namespace letter {
 // doubled, so that the escapes cannot be confused with the name's own text.
 std::string OutsideText(std::string_view bytes);
 
+// OutsideText in single quotes, for a name within a message: where it
+// begins and ends is seen, blanks and all.
+std::string Quoted(std::string_view bytes);
+
 // Text in code page 437 (what the reader typed into the letter's line) as the
 // glyphs the PC showed for it, quoted as OutsideText quotes.
 std::string OutsideCp437Text(std::string_view cp437);

@@ -5,29 +5,11 @@
 // exit codes (terminal/host_output.hpp).
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace letter {
-
-// What a path names, as far as drive A cares.
-enum class PathKind {
-  kMissing,  // stat failed; `error` says why
-  kFolder,
-  kImage,    // a regular file, or a block or character device: the raw sectors of a diskette
-  kOther,    // a FIFO or a socket: nothing a drive can be read from
-};
-
-struct PathLook {
-  PathKind kind = PathKind::kMissing;
-  int error = 0;  // errno, for kMissing
-};
-
-// What the path is on this host, by stat: nothing is opened or listed, so a
-// drive that cannot be read yet still starts the letter, and fails, if at
-// all, at its first open as a PC's drive would.
-PathLook LookAtPath(const std::string& path);
 
 struct CommandLine {
   enum class Action {
@@ -37,20 +19,22 @@ struct CommandLine {
     kFail,     // `text` to standard error, exit `exit_code`
   };
   Action action = Action::kRun;
-  // kRun: drive A's path as given; empty for the folder the program starts in.
-  std::string drive;
-  PathKind drive_kind = PathKind::kFolder;
+  // kRun: drive A's path as given; none when drive A is left to the default.
+  std::optional<std::string> drive;
   std::string text;
   int exit_code = 0;
 };
 
-// The command line without the program's name. `look` tells what a path is;
-// tests give their own.
-CommandLine ParseCommandLine(const std::vector<std::string>& args,
-                             const std::function<PathLook(const std::string&)>& look = LookAtPath);
+// The command line without the program's name. `sample_disk` is where the
+// sample disk is, for the help to name; empty when there is none.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& sample_disk = {});
+
+// The usage error for a drive named that cannot be drive A, `reason` saying
+// why in the host's words.
+CommandLine CannotUse(const std::string& drive, const std::string& reason);
 
 // Drive A's path as the host's messages name it: `path` taken from `folder`
-// when it is relative, `folder` itself when it is empty. Nothing is resolved,
+// when it is relative; an empty path stays empty. Nothing is resolved,
 // so the path still names what the reader named, links and all.
 std::string AbsolutePath(const std::string& folder, const std::string& path);
 

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "console/console.hpp"
-#include "console/fat_drive.hpp"
-#include "console/host_drive.hpp"
+#include "console/dos_words.hpp"
+#include "console/drive_at.hpp"
+#include "console/outside_text.hpp"
+#include "reader/catalogue.hpp"
 #include "reader/program.hpp"
 #include "terminal/command_line.hpp"
 #include "terminal/headless.hpp"
 #include "terminal/host_output.hpp"
-#include "terminal/host_words.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal.hpp"
 
@@ -54,7 +57,33 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-Ending RunHeadless(Drive& drive) {
+// What ended the letter, for standard error: which file from where, and
+// the command that lists every file the letter looks for. At most `width`
+// columns where it can.
+class HostLine {
+ public:
+  HostLine(const Drive& drive, std::string checker) : drive_(drive), checker_(std::move(checker)) {}
+
+  std::string operator()(const RunError& error, size_t width = std::string::npos) const {
+    constexpr std::string_view kWho = "letter: ";
+    const size_t rest = width == std::string::npos ? width : width > kWho.size() ? width - kWho.size() : 0;
+    return std::string(kWho) + ExplainRunError(error, drive_.Name(), checker_, rest);
+  }
+
+ private:
+  const Drive& drive_;
+  std::string checker_;
+};
+
+// Standard error is the terminal the letter was shown on, so a line there
+// lands among the letter's rows.
+bool StandardErrorIsTheTerminal() {
+  struct stat error, output;
+  return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &error) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+         error.st_rdev == output.st_rdev;
+}
+
+Ending RunHeadless(Drive& drive, const HostLine& host_line) {
   Headless headless(STDIN_FILENO, STDOUT_FILENO, true);
   Console console(headless, headless);
   console.WatchInterrupts(&signals::stop);
@@ -64,10 +93,11 @@ Ending RunHeadless(Drive& drive) {
     SayOnStandardError("letter: " + problem);
     if (ending.exit_code == 0 && ending.signal == 0) ending.exit_code = kExitOutputFailed;
   }
+  if (ending.error) SayOnStandardError(host_line(*ending.error));
   return ending;
 }
 
-Ending RunInTerminal(Drive& drive) {
+Ending RunInTerminal(Drive& drive, const HostLine& host_line) {
   std::string problem;
   std::unique_ptr<Terminal> terminal = Terminal::Open(STDIN_FILENO, STDOUT_FILENO, LocaleIsUtf8(), &problem);
   if (!terminal) {
@@ -78,7 +108,15 @@ Ending RunInTerminal(Drive& drive) {
   console.WatchInterrupts(&signals::stop);
   Ending ending = RunProgram(console, drive);
   terminal->Finish(console.screen(), ending.error ? ending.error->Report() : std::string());
+  // On the terminal the line must not move the letter's screen more than a
+  // shell's prompt would; elsewhere it is said whole.
+  std::string said;
+  if (ending.error) {
+    said = StandardErrorIsTheTerminal() ? host_line(*ending.error, terminal->PlaceHostLine())
+                                        : host_line(*ending.error);
+  }
   terminal.reset();  // the terminal's own modes back before anything more is said
+  if (!said.empty()) SayOnStandardError(said);
   return ending;
 }
 
@@ -89,20 +127,28 @@ int main(int argc, char** argv) {
   using namespace letter;
   HoldStandardDescriptors();
   // Settled before anything touches the terminal: a wrong call draws nothing.
-  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), SampleDisk());
   if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
+
+  // A folder, or a diskette: an image of one, or the floppy drive itself.
+  const std::string working_folder = WorkingFolder();
+  std::string path;
+  std::string checker = "letter-check";
+  if (command.drive) {
+    path = AbsolutePath(working_folder, *command.drive);
+    checker += " " + ShellWord(*command.drive);
+  } else {
+    std::vector<std::string_view> names;
+    for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
+    // letter-check, run where the letter was, chooses the same drive A.
+    path = ChooseDefaultDrive(working_folder, names).path;
+  }
+  DriveAt drive = OpenDriveAt(path);
+  if (!drive.drive) return AnswerCommandLine(CannotUse(command.drive.value_or(path), drive.reason));
+
   std::setlocale(LC_ALL, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   signals::Install(interactive);
-  // A folder, or a diskette: an image of one, or the floppy drive itself.
-  const std::string path = AbsolutePath(WorkingFolder(), command.drive);
-  std::unique_ptr<Drive> drive;
-  if (command.drive_kind == PathKind::kImage) {
-    drive = OpenImageDrive(path);
-  } else {
-    drive = std::make_unique<HostDrive>(path);
-  }
-  Ending ending = interactive ? RunInTerminal(*drive) : RunHeadless(*drive);
-  if (ending.error) SayOnStandardError(InHostTerms(*ending.error, *drive));
-  End(ending);
+  const HostLine host_line(*drive.drive, checker);
+  End(interactive ? RunInTerminal(*drive.drive, host_line) : RunHeadless(*drive.drive, host_line));
 }

@@ -34,6 +34,9 @@ class Terminal final : public Keyboard, public Display {
   // The last frame and the terminal as it was found, but for what the letter
   // left on it. `report` is the run-time error's report line, if any.
   void Finish(const Screen& screen, const std::string& report);
+  // After Finish: the cursor where a line of the host's own can go, and the
+  // columns it may take (terminal/tty_display.hpp).
+  size_t PlaceHostLine() { return display_.PlaceHostLine(); }
 
   // What the row below the screen says while the letter waits.
   static const char* Hint(Awaiting awaiting);

@@ -50,9 +50,10 @@ void TtyDisplay::ShowProgress(const Screen& screen) {
 bool TtyDisplay::ShowedLately() const { return std::chrono::steady_clock::now() - last_frame_ < kFrameInterval; }
 
 std::string TtyDisplay::Notice() const {
+  auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); };
   std::string text = "The letter needs a terminal of at least 80 columns and 23 rows; this one has " +
-                     std::to_string(columns_) + " columns and " + std::to_string(rows_) +
-                     " rows. Please make it larger.";
+                     count(columns_, " column", " columns") + " and " + count(rows_, " row", " rows") +
+                     ". Please make it larger.";
   // Broken between words, so that no terminal wraps a word in two.
   std::string out;
   const size_t width = static_cast<size_t>(std::max(columns_ - 1, 1));
@@ -470,6 +471,19 @@ void TtyDisplay::Finish(const Screen& screen, const std::string& report) {
   } catch (const SignalStop&) {
     // The terminal has gone; there is nobody left to show it to.
   }
+}
+
+size_t TtyDisplay::PlaceHostLine() {
+  if (!Fits() || rows_ <= Screen::kRows) return static_cast<size_t>(std::max(columns_ - 1, 1));
+  try {
+    // The hint's row, erased in the terminal's own colours.
+    Write(codes_.MoveTo(Screen::kRows, 0) + codes_.erase_line);
+  } catch (const SignalStop&) {
+    // Nobody is left to read it.
+  }
+  // A row of the rest is kept for the prompt.
+  const int rows = std::max(rows_ - Screen::kRows - 1, 1);
+  return static_cast<size_t>(rows) * static_cast<size_t>(columns_) - 1;
 }
 
 void TtyDisplay::Write(const std::string& bytes) {

@@ -48,6 +48,12 @@ class TtyDisplay {
   // normal, so the shell goes on below the screen. `report`, when not empty,
   // is a run-time error's report line, written out again below a notice.
   void Finish(const Screen& screen, const std::string& report);
+  // After Finish, for a line of the host's own: the cursor on the row below
+  // the screen where the terminal has one, so that the screen stays as the
+  // letter left it; else where the shell goes on. Returns the columns the
+  // line may take without moving the screen more than the shell's prompt
+  // after it will.
+  size_t PlaceHostLine();
 
   // What puts the terminal's attributes and cursor back, for signal handlers.
   const std::string& RestoreSequence() const { return restore_; }

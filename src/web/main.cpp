@@ -2,16 +2,15 @@
 // the folder or the diskette image of the module's file system that is drive
 // A for that run.
 #include <emscripten/emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
-#include "console/fat_drive.hpp"
-#include "console/host_drive.hpp"
+#include "console/dos_words.hpp"
+#include "console/drive_at.hpp"
 #include "reader/program.hpp"
 #include "web/page_io.hpp"
 
@@ -20,6 +19,10 @@ namespace {
 // Set by the page's Ctrl-C while the program writes, as the terminal's
 // signal handler sets it: the program may be far from its next key read.
 volatile std::sig_atomic_t interrupt = 0;
+
+// The run-time error that ended the last run, for the page to say in words.
+std::optional<letter::RunError> last_error;
+std::string last_words;
 
 }  // namespace
 
@@ -33,25 +36,28 @@ EMSCRIPTEN_KEEPALIVE void letter_break() { interrupt = SIGINT; }
 // a diskette image the reader gave the page.
 EMSCRIPTEN_KEEPALIVE int letter_run(const char* path) {
   using namespace letter;
-  struct stat status;
-  if (stat(path, &status) != 0) return kDriveNotReady;
-  std::unique_ptr<Drive> drive;
-  if (S_ISDIR(status.st_mode)) {
-    // Drive A is the folder the program starts in, as in the terminal.
-    if (chdir(path) != 0) return kDriveNotReady;
-    drive = std::make_unique<HostDrive>(path);
-  } else {
-    drive = OpenImageDrive(path);
-  }
+  last_error.reset();
+  DriveAt drive = OpenDriveAt(path);
+  if (!drive.drive) return drive.error;
   PageKeyboard keyboard;
   PageDisplay display;
   Console console(keyboard, display);
   // A break that ended the last run is not this run's.
   interrupt = 0;
   console.WatchInterrupts(&interrupt);
-  Ending ending = RunProgram(console, *drive);
+  Ending ending = RunProgram(console, *drive.drive);
   display.Finish(console.screen());
+  last_error = ending.error;
   return ending.exit_code;
+}
+
+// What ended the last run with a run-time error, in words, drive A named as
+// `drive_words` ("your files"); empty when no run-time error ended it. Valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* letter_ending(const char* drive_words) {
+  using namespace letter;
+  last_words = last_error ? ExplainRunError(*last_error, DriveName{drive_words, {}, false}) : std::string();
+  return last_words.c_str();
 }
 
 }  // extern "C"

@@ -32,16 +32,29 @@ class Calls(Case):
         nowhere = os.path.join(here, "nowhere")
         cases = [
             (["--bogus"], 64, "letter: unknown option '--bogus'; try 'letter --help'"),
-            (["-h", here], 64, "letter: unknown option '-h'; try 'letter --help'"),
+            (["-hv", here], 64, "letter: unknown option '-hv'; try 'letter --help'"),
             ([here, here], 64, "letter: one drive A at most, but '%s' follows '%s'; try 'letter --help'" % (here, here)),
             ([nowhere], 66, "letter: cannot use '%s' as drive A: No such file or directory" % nowhere),
             (["--", "--help"], 66, "letter: cannot use '--help' as drive A: No such file or directory"),
             ([fifo], 66, "letter: cannot use '%s' as drive A: it is neither a folder nor a floppy image or drive" % fifo),
+            (["/dev/null"], 66, "letter: cannot use '/dev/null' as drive A: it is neither a folder nor a floppy image "
+                                "or drive"),
         ]
         for arguments, code, message in cases:
             with self.subTest(arguments=arguments):
                 # Keys waiting on standard input are not read: nothing runs.
                 self.assertEqual(self.call(*arguments, keys=POOL_AND_OUT), (code, b"", message + "\n"))
+
+    def test_letter_check_takes_a_path_for_drive_a_as_the_letter_does(self):
+        check = os.path.join(os.path.dirname(self.letter), "letter-check")
+        for path in ("/dev/null", os.path.join(self.scratch(), "nowhere")):
+            with self.subTest(path=path):
+                code, _, message = self.call(path)
+                done = subprocess.run([check, path], capture_output=True, timeout=30)
+                self.assertEqual((done.returncode, done.stdout), (2, b""))
+                # The same words but for the program's name, and one line.
+                self.assertEqual(done.stderr.decode(), message.replace("letter:", "letter-check:", 1))
+                self.assertEqual(code, 66)
 
     def test_a_diskette_image_is_drive_a(self):
         # An image as mtools writes it, with the names in capitals as DOS
@@ -67,8 +80,7 @@ class Calls(Case):
         code, out, err = self.call(blank, keys=POOL_AND_OUT)
         self.assertEqual(code, 157)
         self.assertIn(b"Runtime error 157 at ", out)
-        self.assertEqual(err, "letter: drive A (the diskette in %s) does not hold a disk the letter can read, so "
-                              "pool.dat could not be opened\n" % blank)
+        self.assertEqual(err, "letter: drive A (the diskette in %s) holds no disk the letter can read\n" % blank)
         # Nothing is ever written to either.
         self.assertEqual((os.stat(blank).st_mtime_ns, os.stat(image).st_mtime_ns), written)
 
@@ -84,12 +96,20 @@ class Calls(Case):
         self.assertEqual((done.returncode, done.stdout), (0, b"All 75 items are there and show whole.\n"))
         done = subprocess.run([check, blank], capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 2, done.stderr)
-        self.assertIn(b"not a FAT12 or FAT16 diskette", done.stderr)
+        self.assertEqual(done.stderr.decode(), "letter-check: drive A (the diskette in %s) holds no disk the letter "
+                                               "can read; the letter stops at its first item with run-time error "
+                                               "157\n" % blank)
+        # A file too short for a boot sector is no diskette either.
+        short = os.path.join(here, "six.img")
+        with open(short, "wb") as file:
+            file.write(b"hello\n")
+        self.assertEqual(self.call(short, keys=POOL_AND_OUT)[0], 157)
 
     def test_help_and_version(self):
         code, out, err = self.call("--help")
         self.assertEqual((code, err), (0, ""))
         self.assertTrue(out.startswith(b"Usage: letter [DRIVE]\n"), out)
+        self.assertEqual(self.call("-h"), (code, out, err))
         self.assertEqual(self.call("--version"), (0, b"letter %s\n" % project_version(self.source).encode(), ""))
         # Output that cannot be written is an error, as it is for the letter.
         with open("/dev/full", "wb") as full:
@@ -108,7 +128,7 @@ class Calls(Case):
             ("a name after --", ["--", "-disk"], here, 0),
             ("a path to a link", [os.path.join(here, "link")], empty, 0),
             ("no argument, started in the disk", [], disk, 0),
-            ("no argument, started elsewhere", [], empty, 2),
+            ("no argument, started elsewhere: the sample disk", [], empty, 0),
             ("an argument, started in another disk", [empty], disk, 2),
         ]
         os.symlink(dashed, os.path.join(here, "link"))
@@ -122,7 +142,8 @@ class Calls(Case):
         here = self.scratch()
         os.makedirs(os.path.join(here, "empty"))
         code, _, err = self.call("./empty", cwd=here, keys=POOL_AND_OUT)
-        self.assertEqual((code, err), (2, "letter: pool.dat is not in %s/empty\n" % os.path.realpath(here)))
+        self.assertEqual((code, err), (2, "letter: pool.dat is not in %s/empty; letter-check ./empty lists every file "
+                                          "the letter looks for\n" % os.path.realpath(here)))
 
     def test_a_drive_is_not_read_before_a_file_is_opened(self):
         here = self.scratch()

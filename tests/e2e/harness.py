@@ -455,6 +455,16 @@ class Case(unittest.TestCase):
                 shutil.copy(os.path.join(given, name), folder)
         return folder
 
+    def lone_letter(self):
+        """A copy of the letter in a folder of its own: a program with no
+        sample disk beside it, so that its drive A is the folder it is
+        started in when that holds none of the letter's files."""
+        folder = os.path.join(self.scratch(), "bin")
+        os.makedirs(folder)
+        copy = os.path.join(folder, "letter")
+        shutil.copy2(self.letter, copy)
+        return copy
+
     def pane(self, disk, **options):
         """The letter in tmux, closed when the test ends."""
         pane = Pane(self.letter, disk, **options)

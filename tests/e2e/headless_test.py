@@ -50,21 +50,28 @@ class Headless(Case):
         self.assertEqual(code, 106)
         self.assertRegex(lines[11], r"^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
 
-    def test_drive_a_is_the_working_folder(self):
+    def test_drive_a_is_the_working_folder_when_it_holds_a_file_of_the_letter(self):
         disk = self.scratch()
         with open(os.path.join(disk, "POOL.DAT"), "wb") as f:
             f.write(b"Cannonball!\r\n\x1a")
         code, lines = self.run_letter(INTRODUCTION + b"1\r12\r\r99\r", cwd=disk)
         self.assertEqual(code, 0)
+        # Elsewhere the letter reads the disk it came with: here the source
+        # tree's, for the letter as built.
         code, lines = self.run_letter(INTRODUCTION + b"1\r12\r", cwd=None)
-        self.assertEqual(code, 2)
+        self.assertEqual(code, 255)
+        self.assertNotIn("Runtime error", "\n".join(lines))
 
     def test_standard_error_names_the_cause(self):
+        # A letter with no disk of its own, in a folder with none of its files.
+        letter = self.lone_letter()
         disk = self.scratch()
-        done = subprocess.run([self.letter], input=INTRODUCTION + b"1\r1\r", capture_output=True, cwd=disk,
+        done = subprocess.run([letter], input=INTRODUCTION + b"1\r1\r", capture_output=True, cwd=disk,
                               timeout=30)
         self.assertEqual(done.returncode, 2)
-        self.assertEqual(done.stderr.decode(), "letter: newspapr.dat is not in %s\n" % disk)
+        # Standard error is no terminal: the whole line.
+        self.assertEqual(done.stderr.decode(), "letter: newspapr.dat is not in %s; letter-check lists every file "
+                                               "the letter looks for\n" % disk)
         done = subprocess.run([self.letter], input=INTRODUCTION + b"12abc\r", capture_output=True, cwd=disk,
                               timeout=30)
         self.assertEqual(done.returncode, 106)

@@ -67,8 +67,9 @@ class HostileFile(TmuxCase):
         # The report, then the host's own line on standard error.
         report = [line.rstrip() for line in pane.screen().split("\n") if line.strip()]
         self.assertTrue(report[0].startswith("Runtime error 005 at "), "the report reads %r" % report[0])
-        self.assertEqual("".join(report[1:]), "letter: newspapr.dat in %s cannot be read: permission denied, "
-                         "or it is not a plain file" % disk, "more than the report on the screen")
+        self.assertEqual(len(report), 2, "more than the report and one row on the screen: %r" % report)
+        self.assertRegex(report[1], r"^letter: newspapr\.dat in /.*: permission denied, or not a plain file")
+        self.assertLessEqual(len(report[1]), 79)
 
 
 if __name__ == "__main__":

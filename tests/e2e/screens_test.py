@@ -90,8 +90,11 @@ class LetterInTmux(TmuxCase):
         self.assertEqual(t.status(), 2)
         lines = t.lines()
         self.assertRegex(lines[0], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-        # Standard error says it in the host's terms, once the terminal is back.
-        self.assertEqual([line for line in lines[1:] if line], ["letter: pimmodar.dat is not in %s" % self.drive])
+        # Standard error says it in the host's terms, once the terminal is
+        # back: one row, as the shell's prompt after it will take.
+        self.assertEqual(len([line for line in lines[1:] if line]), 1, lines)
+        self.assertRegex(lines[1], r"^letter: pimmodar\.dat is not in /.*; letter-check lists every file")
+        self.assertLessEqual(len(lines[1]), 79)
 
     def test_ctrl_c(self):
         t = self.t

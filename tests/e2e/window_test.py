@@ -154,7 +154,7 @@ class Window(TmuxCase):
         for number, line in enumerate(raw[11:25], start=12):
             self.assertEqual(line, "", "row %d is not the terminal's own: %r" % (number, line))
 
-    def test_standard_error_names_the_cause(self):
+    def test_standard_error_names_the_cause_in_one_row(self):
         disk = self.disk()
         os.remove(os.path.join(disk, "newspapr.dat"))
         pane = self.pane(disk, name="stderr-missing")
@@ -164,15 +164,40 @@ class Window(TmuxCase):
         self.assertEqual(pane.status(), 2)
         lines = pane.lines()
         self.assertRegex(lines[0], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-        self.assertEqual(lines[1], "letter: newspapr.dat is not in " + disk)
+        # Which folder drive A was, cut in its middle where it is long, and
+        # what to run to see every file the letter looks for.
+        self.assertRegex(lines[1], r"^letter: newspapr\.dat is not in /.*; letter-check lists every file")
+        self.assertLessEqual(len(lines[1]), 79)
+        if len(disk) > 30:
+            self.assertIn("\u2026", lines[1])
+        self.assertEqual(lines[2:], [""] * (len(lines) - 2))
 
-        pane = self.pane(self.drive, name="stderr-token")
-        self.through_introduction(pane)
-        pane.answer("12abc")
-        self.assertEqual(pane.status(), 106)
-        lines = pane.lines()
-        self.assertRegex(lines[11], r"^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
-        self.assertTrue(lines[12].startswith('letter: "12abc" is not a whole number'), lines[12])
+    def test_the_host_line_leaves_the_screen_as_the_letter_left_it(self):
+        token = "xyzzy-is-a-long-token"
+        for rows in (25, 30):
+            with self.subTest(rows=rows):
+                pane = self.pane(self.drive, rows=rows, name="stderr-token-%d" % rows)
+                self.through_introduction(pane)
+                pane.answer("2", "DEEP THOUGHTS")
+                pane.answer("1", "18:  Page 18")
+                pane.answer(token)
+                self.assertEqual(pane.status(), 106)
+                lines = pane.lines()
+                whole = 'letter: "%s" is not a whole number: a menu takes a number' % token
+                if rows == 25:
+                    # The report's line end scrolled once, the one row of the
+                    # host's line once more, as a prompt would.
+                    self.assertEqual(lines[21], "What is your choice? " + token)
+                    self.assertRegex(lines[22], r"^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+                    self.assertEqual(lines[23], whole)
+                    self.assertEqual(pane.cursor(), (24, 0))
+                else:
+                    # Below the screen, whole; the 25 rows are the letter's.
+                    self.assertEqual(lines[22], "What is your choice? " + token)
+                    self.assertRegex(lines[23], r"^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
+                    self.assertEqual(lines[24], "")
+                    self.assertEqual(lines[25] + lines[26], whole + " such as 3, then Enter")
+                    self.assertEqual(pane.cursor(), (27, 0))
 
 
 if __name__ == "__main__":
