@@ -282,14 +282,25 @@ TEST(TtyDisplay, ShowsTheBellOncePerFrame) {
 }
 
 TEST(TtyDisplay, ATerminalTooSmallGetsANotice) {
+  const struct {
+    int rows, columns;
+    const char* says;
+  } sizes[] = {{20, 60, "this one has 60 columns and 20 rows."},
+               {1, 100, "this one has 100 columns and 1 row."},
+               {30, 1, "this one has 1 column and 30 rows."}};
+  for (const auto& size : sizes) {
+    TtyDisplay small(-1, TerminalCodes::Ansi(), true);
+    small.SetSize(size.rows, size.columns);
+    std::string notice = small.Frame(Screen());
+    // Broken between words: each line end stands where a blank did.
+    for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
+    EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
+    EXPECT_NE(notice.find(size.says), std::string::npos) << notice;
+  }
   TtyDisplay display(-1, TerminalCodes::Ansi(), true);
   display.SetSize(20, 60);
   Screen screen;
-  std::string notice = display.Frame(screen);
-  // Broken between words: each line end stands where a blank did.
-  for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
-  EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
-  EXPECT_NE(notice.find("60 columns and 20 rows"), std::string::npos);
+  display.Frame(screen);
   EXPECT_EQ(display.Frame(screen), "");
   display.SetSize(25, 80);
   ReplayTerminal terminal(25, 80);
@@ -375,6 +386,35 @@ TEST(TtyDisplay, AnEndUnderTheNoticeLeavesACleanLineAndTheReport) {
   ASSERT_NE(report, std::string::npos) << sent;
   EXPECT_LT(notice_end, report);
   EXPECT_EQ(sent.find("\x1b[H", notice_end), std::string::npos) << "the cursor moved after the notice";
+}
+
+// A line of the host's own goes below the screen where there are rows for it,
+// and else takes one row where the shell goes on.
+TEST(TtyDisplay, TheHostsLineGoesBelowTheScreenWhereThereIsRoom) {
+  const struct {
+    int rows, columns;
+    size_t room;
+    int cursor_row;  // where the line starts
+  } cases[] = {{25, 80, 79, 3}, {24, 80, 79, 3}, {26, 80, 79, 25}, {30, 100, 399, 25}};
+  for (const auto& c : cases) {
+    size_t room = 0;
+    const std::string sent = Sent(c.rows, c.columns, [&](TtyDisplay& display) {
+      Screen screen;
+      for (const char* line : {"one", "two", "Runtime error 002 at 1234:0042."}) {
+        for (const char* p = line; *p != '\0'; ++p) screen.Put(static_cast<uint8_t>(*p));
+        screen.Put('\r');
+        screen.Put('\n');
+      }
+      display.ShowWait(screen, "");
+      display.Finish(screen, "Runtime error 002 at 1234:0042.");
+      room = display.PlaceHostLine();
+    });
+    EXPECT_EQ(room, c.room) << c.rows << "x" << c.columns;
+    ReplayTerminal terminal(c.rows, c.columns);
+    terminal.Feed(sent);
+    EXPECT_EQ(terminal.row, c.cursor_row) << c.rows << "x" << c.columns;
+    EXPECT_EQ(terminal.column, 0);
+  }
 }
 
 }  // namespace

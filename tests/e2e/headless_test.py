@@ -81,6 +81,39 @@ class Headless(Case):
             done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=disk, timeout=30)
             self.assertEqual((done.returncode, done.stderr), (code, b""))
 
+    def test_what_came_from_outside_is_quoted_in_the_host_line(self):
+        evil = "evil\x1b]0;PWNED\x07\x1b[31m\u009b"
+        quoted = "evil\\x1B]0;PWNED\\x07\\x1B[31m\\x9B"
+        here = self.scratch()
+        folder = os.path.join(here, evil)
+        os.makedirs(folder)
+        with open(os.path.join(folder, "POOL.DAT"), "wb") as f:
+            f.write(b"Cannonball!\r\n")
+        image = os.path.join(here, evil + ".img")
+        with open(image, "wb") as f:
+            f.write(bytes(1024))
+        first_story = INTRODUCTION + b"1\r1\r"
+        cases = [
+            ("a folder named", [folder], here, first_story, 2,
+             # The command to run, as a shell reads it back: the same bytes.
+             "letter: newspapr.dat is not in %s/%s; letter-check $'%s/%s' lists every file the letter looks for\n"
+             % (here, quoted, here, quoted.replace("\\x9B", "\\xC2\\x9B"))),
+            ("an image named", [image], here, first_story, 157,
+             "letter: drive A (the diskette in %s/%s.img) holds no disk the letter can read\n" % (here, quoted)),
+            ("the working folder", [], folder, first_story, 2,
+             "letter: newspapr.dat is not in %s/%s; letter-check lists every file the letter looks for\n"
+             % (here, quoted)),
+            # Typed text is the PC's code page 437: a cent sign is its byte
+            # 0x9B, which must not reach an 8-bit terminal as CSI.
+            ("a typed token", [], folder, INTRODUCTION + "\u00a2\u00e9\r".encode(), 106,
+             'letter: "\u00a2\u00e9" is not a whole number: a menu takes a number such as 3, then Enter\n'),
+        ]
+        for what, arguments, cwd, keys, code, line in cases:
+            with self.subTest(what):
+                done = subprocess.run([self.letter] + arguments, input=keys, capture_output=True, cwd=cwd, timeout=30)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assertEqual(done.stderr.decode("utf-8"), line)
+
     def test_closed_standard_input_ends_as_its_end_does(self):
         # The shell's <&- : nothing the letter opens itself may stand in for it.
         started = time.monotonic()
