@@ -496,7 +496,11 @@
   function endingText(code) {
     if (code === 0) return 'The letter has ended: 99 was chosen at the main menu.';
     if (code === 255) return 'The letter has ended: Ctrl-Break.';
-    return 'The letter has ended with run-time error ' + String(code).padStart(3, '0') + '.';
+    // In the program's own words, as the terminal says it.
+    const why = ccall('letter_ending', 'string', ['string'],
+      [drive === OWN_DISK ? "the letter's own disk" : 'your files']);
+    return 'The letter has ended with run-time error ' + String(code).padStart(3, '0') +
+      (why ? ': ' + why : '') + '. Start the letter again below.';
   }
 
   function removeFolder(folder) {

@@ -266,7 +266,10 @@ describe('the letter on its own disk', { timeout: 60000 }, () => {
     const screen = await sameAsTerminal(INTRO + 'abc' + CR, embeddedDisk);
     assert.equal(screen[10], 'What is your choice? abc');
     assert.match(screen[11], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
-    assert.match((await state()).status, /ended with run-time error 106/);
+    // Below the screen, the same explanation the terminal gives, in the
+    // page's words, and the offer to start again.
+    assert.equal((await state()).status, 'The letter has ended with run-time error 106: "abc" is not a whole ' +
+      'number: a menu takes a number such as 3, then Enter. Start the letter again below.');
     assert.ok(await page.isVisible('#again'), 'the page offers to start again');
     await screenshot('letter-run-time-error.png');
   });
@@ -315,6 +318,8 @@ describe("the reader's own disk", { timeout: 60000 }, () => {
   test('a missing file is run-time error 002, as in the terminal', async () => {
     const screen = await sameAsTerminal(INTRO + '1' + CR + '12' + CR, readerDisk);
     assert.match(screen[0], /^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+    assert.equal((await state()).status, 'The letter has ended with run-time error 002: pool.dat is not on drive A ' +
+      '(your files). Start the letter again below.');
   });
 
   test('files dropped on the page become drive A', async () => {
