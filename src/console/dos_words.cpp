@@ -58,7 +58,8 @@ const char* TroublePhrase(int code) {
   }
 }
 
-// The columns a unit of quoted text takes: an escape whole, a character.
+// The bytes of the unit of quoted text at `at`: an escape whole, or one
+// character with its continuation bytes.
 size_t UnitAt(std::string_view text, size_t at) {
   if (text[at] == '\\' && at + 1 < text.size()) return text[at + 1] == 'x' && at + 3 < text.size() ? 4 : 2;
   size_t length = 1;
