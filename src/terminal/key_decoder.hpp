@@ -36,6 +36,12 @@ class KeyDecoder {
   bool Next(Key* key);
   // True when Next has a key to hand out.
   bool Ready() const { return !keys_.empty(); }
+  // True when a Ctrl-Break is among the keys Next has still to hand out.
+  bool BreakWaiting() const { return breaks_ > 0; }
+
+  // Keys kept for Next at most: beyond them, keys typed ahead are dropped,
+  // as a keyboard's buffer drops them, but a Ctrl-Break never is.
+  static constexpr size_t kMostWaiting = 4096;
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape, kUtf8 };
@@ -49,6 +55,7 @@ class KeyDecoder {
   // A character for the line; in a paste only as many as a line holds.
   void Type(Key key);
   void Enter();
+  void Push(Key key);
   bool CsiParameters(const char* text) const;
 
   bool utf8_;
@@ -67,6 +74,7 @@ class KeyDecoder {
   int utf8_needed_ = 0;
   char32_t code_point_ = 0;
   std::deque<Key> keys_;
+  int breaks_ = 0;  // Ctrl-Breaks in keys_
 };
 
 }  // namespace letter

@@ -154,6 +154,14 @@ void Drain() {
   }
 }
 
+void AskForBreak() {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  if (stop == 0) stop = SIGINT;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void RestoreOnSignal(int tty, const termios* original, const termios* raw, const char* restore, int length) {
   sigset_t all, old;
   sigfillset(&all);

@@ -64,21 +64,24 @@ class Keys(TmuxCase):
 
     def test_paste_is_typed_and_edits_nothing(self):
         pane = self.at_main_menu("paste")
-        # A Tab, a Backspace, an Esc and a Ctrl-A in a paste are dropped. (A
-        # Ctrl-C is the terminal's own interrupt before the letter sees it.)
-        raw(pane, b"\x1b[200~\t9\x7f\x1b9\x01\x1b[201~")
+        # A Tab, a Backspace, an Esc, a Ctrl-A and a Ctrl-C in a paste are
+        # dropped.
+        raw(pane, b"\x1b[200~\t9\x7f\x1b9\x01\x03\x1b[201~")
         pane.wait_for(PROMPT + " 99", row=ANSWER_ROW)
         # A pasted line feed is a line end, unlike a typed one.
         raw(pane, b"\x1b[200~\n\x1b[201~")
         self.ninety_nine_ends(pane)
 
-    def test_ctrl_j_is_not_enter(self):
-        pane = self.at_main_menu("ctrlj")
-        pane.type("9")
-        pane.send("C-j")
-        pane.type("9")
-        self.answer_is(pane, "99")
-        self.ninety_nine_ends(pane)
+    def test_control_keys_that_are_no_enter_and_no_signal(self):
+        # Ctrl-J is not Enter; Ctrl-Z and Ctrl-\\ stop or quit nothing.
+        for name, byte in (("ctrlj", b"\n"), ("ctrlz", b"\x1a"), ("ctrlbackslash", b"\x1c")):
+            with self.subTest(name):
+                pane = self.at_main_menu(name)
+                pane.type("9")
+                raw(pane, byte)
+                pane.type("9")
+                self.answer_is(pane, "99")
+                self.ninety_nine_ends(pane)
 
     def test_descriptions_with_string_parameters(self):
         folder = self.scratch()

@@ -1,13 +1,18 @@
 """SIGTERM, SIGHUP and SIGINT from outside while the letter waits at a menu,
 at a page wait and at a footer: it ends at once, as the signal says, and the
-terminal's modes are exactly what they were before it started."""
+terminal's modes are exactly what they were before it started. Ctrl-C is a
+key that ends the letter alone, never the shell's job around it, even while
+the letter is busy or its terminal takes no output."""
 
 import os
 import pty
 import resource
 import select
+import shlex
 import signal
 import subprocess
+import sys
+import tempfile
 import termios
 import threading
 import time
@@ -55,6 +60,87 @@ class Signals(TmuxCase):
             pane.open_first_story()
             pane.wait_for(FOOTER)
         self.each_signal(place)
+
+
+class ShellPane(Pane):
+    """`command` run by a shell in a tmux pane, as typed at a prompt: the
+    shell, what it starts and the letter all in the terminal's one
+    foreground group, so that a signal the terminal raised would reach them
+    all. The terminal's modes are read before and after it, then its status
+    is written."""
+
+    def __init__(self, command, name):
+        Pane.started += 1
+        self.socket = "letter-e2e-%s-%d-%d" % (name, os.getpid(), Pane.started)
+        self.work = tempfile.mkdtemp(prefix="letter-e2e-%s-" % name)
+        self.pid = None
+        self.env = dict(os.environ, LANG="C.UTF-8", TERM="tmux-256color")
+        self.env.pop("TMUX", None)
+        work = shlex.quote(self.work)
+        script = ("stty -a > %s/before; %s; code=$?; stty -a > %s/after; echo $code > %s/status; "
+                  "echo \"after $code\"; sleep 600") % (work, command, work, work)
+        try:
+            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "sh -c " + shlex.quote(script))
+            self.tmux("set-option", "-g", "status", "off")
+        except BaseException:
+            self.close()
+            raise
+
+
+class CtrlC(TmuxCase):
+    """Ctrl-C is read as the letter's own key: Ctrl-Break, "^C", exit 255."""
+
+    needs = ("tmux", "make")
+
+    def setUp(self):
+        self.drive = self.disk()
+
+    def shell(self, command, name):
+        pane = ShellPane(command, name)
+        self.addCleanup(pane.close)
+        pane.through_introduction()
+        pane.send("C-c")
+        return pane
+
+    def after_the_letter(self, pane, status):
+        """The shell's next line follows the letter's last one, "^C", with
+        nothing between them."""
+        self.assertEqual(int(wait_until(lambda: pane.read("status"), "the command to end")), status)
+        lines = pane.wait_for("after %d" % status)
+        row = next(i for i, line in enumerate(lines) if line.startswith("after"))
+        self.assertTrue(lines[row - 1].endswith(PROMPT + " ^C"), "\n".join(lines))
+        self.assertEqual(pane.read("after"), pane.read("before"), "stty -a differs")
+        return lines
+
+    def test_a_shell_goes_on_after_it(self):
+        pane = self.shell("%s %s" % (shlex.quote(self.letter), shlex.quote(self.drive)), "shell")
+        self.after_the_letter(pane, 255)
+
+    def test_make_run_ends_well(self):
+        # The project's own `make run`, with the letter under test as the one
+        # it has built.
+        command = "make --no-print-directory -C %s -o letter run BUILD=%s" % (
+            shlex.quote(self.source), shlex.quote(os.path.dirname(self.letter)))
+        pane = self.shell(command, "make")
+        lines = self.after_the_letter(pane, 0)
+        self.assertNotIn("make", "\n".join(lines).lower().replace("make run", ""), "make said something")
+
+    def test_during_a_story_of_a_gigabyte(self):
+        story = os.path.join(self.drive, "newspapr.dat")
+        with open(story, "wb") as file:
+            file.truncate(1 << 30)  # sparse: NULs, blanks on the screen, that cost no disk
+        pane = self.pane(self.drive, name="bigctrlc")
+        pane.through_introduction()
+        pane.open_first_story()
+        pane.wait_for(lambda lines: PROMPT not in "\n".join(lines), what="the story")
+        wait_until(lambda: pane.state() == "R", "the letter busy with the story")
+        sent = time.monotonic()
+        pane.send("C-c")
+        self.assertEqual(pane.status(timeout=5), 255)
+        took = time.monotonic() - sent
+        self.assertLess(took, 1.0, "took %.2fs to end" % took)
+        pane.wait_for("^C")
+        self.assertModesRestored(pane)
 
 
 # Signals whose default ends a process and that the letter does not act on
@@ -163,9 +249,11 @@ class SignalsOnAPty(Case):
         # A stalled line: the terminal takes no more output (as a stalled ssh
         # link, or Ctrl-S on a terminal), so the letter's next write blocks.
         # SIGTERM, SIGHUP and SIGINT must still end it within a second.
+        # Ctrl-C typed (None) is a key, which the letter must look for while
+        # it waits on the terminal.
         for number, status in ((signal.SIGTERM, 128 + signal.SIGTERM), (signal.SIGHUP, 128 + signal.SIGHUP),
-                               (signal.SIGINT, 255)):
-            with self.subTest(signal.Signals(number).name):
+                               (signal.SIGINT, 255), (None, 255)):
+            with self.subTest(signal.Signals(number).name if number else "Ctrl-C"):
                 terminal = self.letter_on_a_pty()
                 terminal.type(b"\r\r\r")
                 wait_until(lambda: b"MAIN MENU" in terminal.output, "the main menu")
@@ -176,7 +264,10 @@ class SignalsOnAPty(Case):
                 wait_until(lambda: self.sleeping(pid), "a blocked write")
                 time.sleep(0.5)
                 sent = time.monotonic()
-                os.kill(pid, number)
+                if number:
+                    os.kill(pid, number)
+                else:
+                    terminal.type(b"\x03")
                 got = terminal.status(timeout=5)
                 took = time.monotonic() - sent
                 self.assertEqual(got, status)
