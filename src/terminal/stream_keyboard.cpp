@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -22,7 +23,7 @@ Key StreamKeyboard::ReadKey() {
   }
 }
 
-bool StreamKeyboard::ReadOnce() {
+bool StreamKeyboard::ReadOnce(bool line_feed_was_enter) {
   uint8_t bytes[4096];
   ssize_t got;
   do {
@@ -34,22 +35,29 @@ bool StreamKeyboard::ReadOnce() {
     decoder_.Flush();
     return false;
   }
+  if (line_feed_was_enter) std::replace(bytes, bytes + got, static_cast<uint8_t>('\n'), static_cast<uint8_t>('\r'));
   decoder_.Feed(bytes, static_cast<size_t>(got));
   return true;
 }
 
-bool StreamKeyboard::BreakTyped() {
+void StreamKeyboard::TakeWhatIsThere(bool line_feed_was_enter) {
   for (int reads = 0; reads < kMostReadsAtOnce && !ended_; ++reads) {
     pollfd in = {fd_, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0 || in.revents == 0 || !ReadOnce()) break;
+    if (poll(&in, 1, 0) <= 0 || in.revents == 0 || !ReadOnce(line_feed_was_enter)) break;
   }
+}
+
+void StreamKeyboard::TakeTypedAhead(bool line_feed_was_enter) { TakeWhatIsThere(line_feed_was_enter); }
+
+bool StreamKeyboard::BreakTyped() {
+  TakeWhatIsThere();
   return decoder_.BreakWaiting();
 }
 
 bool StreamKeyboard::KeyReady() {
   // Bytes that wait are no key until they are decoded: the tail of a paste
   // that is cut, or half a sequence, stands for none.
-  BreakTyped();
+  TakeWhatIsThere();
   return decoder_.Ready();
 }
 

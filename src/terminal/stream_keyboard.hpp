@@ -35,6 +35,10 @@ class StreamKeyboard : public Keyboard {
   // is among the keys not yet handed out. The letter asks while it is busy
   // writing or waits on its output, so that Ctrl-C is never kept waiting.
   bool BreakTyped();
+  // Takes what the input held before the letter took the terminal over, as
+  // typed then: with `line_feed_was_enter`, the terminal's cooked mode made
+  // a line feed of each Enter.
+  void TakeTypedAhead(bool line_feed_was_enter);
   // False once the input has ended: there is nothing more to watch.
   bool InputOpen() const { return !ended_; }
   int fd() const { return fd_; }
@@ -48,7 +52,9 @@ class StreamKeyboard : public Keyboard {
   static constexpr int kMostReadsAtOnce = 16;
 
   // One read into the decoder; false when nothing came.
-  bool ReadOnce();
+  bool ReadOnce(bool line_feed_was_enter = false);
+  // Reads what the input holds now, without waiting.
+  void TakeWhatIsThere(bool line_feed_was_enter = false);
   Key Ended();
 
   int fd_;

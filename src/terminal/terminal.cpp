@@ -51,6 +51,9 @@ Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8
   signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
                            static_cast<int>(restore_.size()));
   display_.WatchInput(keys_.fd(), [this] { return LookForBreak(); });
+  // Keys typed while the letter started are kept; until now the terminal
+  // was in its own modes, which may have made a line feed of Enter.
+  keys_.TakeTypedAhead(modes_.ok() && (modes_.original().c_iflag & ICRNL) != 0);
 }
 
 Terminal::~Terminal() {

@@ -3,10 +3,11 @@ pasted text, Ctrl-J, an Esc in a script; and terminals whose descriptions are
 odd or know no colours."""
 
 import os
+import shlex
 import subprocess
 import tempfile
 
-from harness import FOOTER, MAIN_HEADER, PROMPT, Case, TmuxCase, main
+from harness import FOOTER, MAIN_HEADER, PROMPT, Case, ShellPane, TmuxCase, main, wait_until
 
 INTRODUCTION = b"\r\r\r"
 ANSWER_ROW = 11  # where the main menu's answer is typed, from 1
@@ -125,6 +126,22 @@ class Keys(TmuxCase):
         pane.send("C-c")
         self.assertEqual(pane.status(), 255)
         self.assertModesRestored(pane)
+
+
+class TypedAhead(TmuxCase):
+    def test_enter_typed_while_the_letter_starts(self):
+        # As `sleep 1; letter disk` with Enter pressed at once: the Enter
+        # reaches the terminal while it is still in its own cooked modes,
+        # which make a line feed of it.
+        gate = os.path.join(self.scratch(), "gate")
+        command = "while [ ! -e %s ]; do sleep 0.02; done; %s %s" % (
+            shlex.quote(gate), shlex.quote(self.letter), shlex.quote(self.disk()))
+        pane = ShellPane(command, "typedahead")
+        self.addCleanup(pane.close)
+        pane.enter()
+        wait_until(lambda: pane.cursor()[0] == 1, "the terminal's echo of Enter")
+        open(gate, "w").close()
+        pane.wait_for(FOOTER, row=24, what="the second screen of the introduction")
 
 
 class HeadlessKeys(Case):
