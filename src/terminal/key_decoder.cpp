@@ -193,6 +193,12 @@ void KeyDecoder::Flush() {
   ignore_character_ = false;
 }
 
+void KeyDecoder::EndPaste() {
+  in_paste_ = false;
+  state_ = State::kGround;
+  ignore_character_ = false;
+}
+
 void KeyDecoder::Push(Key key) {
   if (key == kKeyBreak) {
     ++breaks_;

@@ -34,6 +34,12 @@ class KeyDecoder {
   // No more bytes came: a lone Esc is a key, any other broken sequence is dropped.
   void Flush();
   bool Next(Key* key);
+  // True from a paste's start until its end.
+  bool InPaste() const { return in_paste_; }
+  // The input paused inside a paste. A terminal sends a paste at once, so
+  // one that has not ended by now lost its end: it ends here, what it left
+  // half read is dropped, and keys act again.
+  void EndPaste();
   // True when Next has a key to hand out.
   bool Ready() const { return !keys_.empty(); }
   // True when a Ctrl-Break is among the keys Next has still to hand out.

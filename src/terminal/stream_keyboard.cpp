@@ -35,6 +35,9 @@ bool StreamKeyboard::ReadOnce(bool line_feed_was_enter) {
     decoder_.Flush();
     return false;
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (timed_ && decoder_.InPaste() && now - last_input_ >= kPastePause) decoder_.EndPaste();
+  last_input_ = now;
   if (line_feed_was_enter) std::replace(bytes, bytes + got, static_cast<uint8_t>('\n'), static_cast<uint8_t>('\r'));
   decoder_.Feed(bytes, static_cast<size_t>(got));
   return true;
@@ -61,6 +64,13 @@ bool StreamKeyboard::KeyReady() {
   return decoder_.Ready();
 }
 
+int StreamKeyboard::Timeout() const {
+  // A script has no timing: there a paste pauses when the input has nothing
+  // more at once.
+  if (decoder_.InPaste()) return timed_ ? static_cast<int>(kPastePause.count()) : 0;
+  return timed_ && decoder_.Pending() ? kEscapeMilliseconds : -1;
+}
+
 std::optional<Key> StreamKeyboard::Wait(bool deliver) {
   for (;;) {
     Key key;
@@ -81,7 +91,7 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
     }
     const int in = static_cast<int>(count);
     fds[count++] = {fd_, POLLIN, 0};
-    int ready = poll(fds, count, timed_ && decoder_.Pending() ? kEscapeMilliseconds : -1);
+    int ready = poll(fds, count, Timeout());
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) {
         if (wake < 0) return std::nullopt;  // no pipe to tell: the signal itself woke us
@@ -90,7 +100,11 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
       return Ended();
     }
     if (ready == 0) {
-      decoder_.Flush();
+      if (decoder_.InPaste()) {
+        decoder_.EndPaste();
+      } else {
+        decoder_.Flush();
+      }
       continue;
     }
     if (wake >= 0 && (fds[wake].revents & POLLIN)) {

@@ -2,6 +2,7 @@
 // letter runs headless.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "console/console.hpp"
@@ -47,6 +48,9 @@ class StreamKeyboard : public Keyboard {
   // How long an Esc waits for the rest of a sequence before it counts alone,
   // in a terminal.
   static constexpr int kEscapeMilliseconds = 25;
+  // How long a paste may pause before it counts as ended, in a terminal:
+  // one sends a paste at once, and a person's next key comes later.
+  static constexpr std::chrono::milliseconds kPastePause{300};
   // Reads taken at once at most, so that a flood of input cannot hold up the
   // letter that only looks at it in passing.
   static constexpr int kMostReadsAtOnce = 16;
@@ -56,12 +60,16 @@ class StreamKeyboard : public Keyboard {
   // Reads what the input holds now, without waiting.
   void TakeWhatIsThere(bool line_feed_was_enter = false);
   Key Ended();
+  // How long a wait for input may last before the decoder is told that
+  // nothing more came; -1 for no limit.
+  int Timeout() const;
 
   int fd_;
   KeyDecoder decoder_;
   AtEnd at_end_;
   bool timed_;
   bool ended_ = false;
+  std::chrono::steady_clock::time_point last_input_{};
 };
 
 }  // namespace letter
