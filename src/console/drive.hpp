@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,17 @@ class Drive {
   virtual int Open(std::string_view name, std::unique_ptr<DriveFile>* file) = 0;
   // Where drive A is on the host, in the host's words, for messages.
   virtual std::string Where() const { return "drive A"; }
+
+  // What a read does when a signal interrupts its wait, before it waits
+  // again: `look` looks at what the signal asked for, and ends the letter
+  // (by throwing) when it asked for that, as the console does at a write.
+  void WhenInterrupted(std::function<void()> look) { look_ = std::move(look); }
+  void Interrupted() const {
+    if (look_) look_();
+  }
+
+ private:
+  std::function<void()> look_;
 };
 
 }  // namespace letter

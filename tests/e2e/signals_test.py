@@ -116,6 +116,46 @@ class CtrlC(TmuxCase):
         self.assertModesRestored(pane)
 
 
+class ABlockedRead(TmuxCase):
+    """A data file whose read sleeps until something comes that never does:
+    a link to the kernel's trace pipe, a regular file that stays empty while
+    nothing is traced (as /proc/kmsg is one while the kernel says nothing)."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting tracefs needs root")
+        self.pipes = self.scratch()
+        if subprocess.run(["mount", "-t", "tracefs", "nodev", self.pipes], capture_output=True).returncode != 0:
+            self.skipTest("tracefs cannot be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", self.pipes], capture_output=True)
+        self.drive = self.disk()
+        story = os.path.join(self.drive, "newspapr.dat")
+        os.remove(story)
+        os.symlink(os.path.join(self.pipes, "trace_pipe"), story)
+
+    def test_gives_way_to_a_signal(self):
+        for number, status in EXPECTED.items():
+            with self.subTest(signal.Signals(number).name), \
+                    Pane(self.letter, self.drive, name="blockedread") as pane:
+                pane.through_introduction()
+                pane.open_first_story()
+
+                def reading():
+                    try:
+                        held = [os.readlink("/proc/%d/fd/%s" % (pane.pid, fd))
+                                for fd in os.listdir("/proc/%d/fd" % pane.pid)]
+                    except OSError:
+                        return False
+                    return pane.state() == "S" and any(path.endswith("trace_pipe") for path in held)
+                wait_until(reading, "the read of the story to wait")
+                sent = time.monotonic()
+                os.kill(pane.pid, number)
+                self.assertEqual(pane.status(timeout=5), status, "exit status")
+                took = time.monotonic() - sent
+                self.assertLess(took, 1.0, "took %.2fs to end" % took)
+                self.assertModesRestored(pane)
+
+
 # Signals whose default ends a process and that the letter does not act on
 # itself: each must put the terminal back, then end it as the signal would.
 ENDING = ("SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGABRT", "SIGPIPE", "SIGXCPU", "SIGXFSZ", "SIGVTALRM",
