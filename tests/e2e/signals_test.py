@@ -115,6 +115,34 @@ class CtrlC(TmuxCase):
         pane.wait_for("^C")
         self.assertModesRestored(pane)
 
+    def test_while_the_terminal_takes_no_output(self):
+        pane = self.pane(self.drive, name="stallctrlc")
+        pane.through_introduction()
+        terminal = os.open(pane.tty(), os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, terminal)
+        termios.tcflow(terminal, termios.TCOOFF)
+        self.addCleanup(termios.tcflow, terminal, termios.TCOON)
+        # The echo of the 1 is a frame the terminal cannot take: the letter
+        # waits in the poll of its output (three descriptors: the terminal,
+        # the signals' pipe and the keys), not in the key wait's (two).
+        pane.type("1")
+
+        def waits_on_output():
+            try:
+                with open("/proc/%d/syscall" % pane.pid) as call:
+                    fields = call.read().split()
+            except OSError:
+                return False
+            return len(fields) > 2 and fields[2] == "0x3"
+        wait_until(waits_on_output, "a blocked write")
+        sent = time.monotonic()
+        pane.send("C-c")
+        self.assertEqual(pane.status(timeout=5), 255)
+        took = time.monotonic() - sent
+        self.assertLess(took, 1.0, "took %.2fs to end" % took)
+        termios.tcflow(terminal, termios.TCOON)
+        self.assertModesRestored(pane)
+
 
 class ABlockedRead(TmuxCase):
     """A data file whose read sleeps until something comes that never does:
