@@ -91,8 +91,8 @@ class CtrlC(TmuxCase):
 
     def test_make_run_ends_well(self):
         # The project's own `make run`, with the letter under test as the one
-        # it has built.
-        command = "make --no-print-directory -C %s -o letter run BUILD=%s" % (
+        # it has built; none of the make that runs the tests is passed on.
+        command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C %s -o letter run BUILD=%s" % (
             shlex.quote(self.source), shlex.quote(os.path.dirname(self.letter)))
         pane = self.shell(command, "make")
         lines = self.after_the_letter(pane, 0)
