@@ -100,6 +100,36 @@ TEST(KeyDecoder, TypesPastedText) {
   }
 }
 
+// Its end was lost: where the input pauses, it ends, and what it left half
+// read goes with it.
+TEST(KeyDecoder, APasteWithoutItsEndEndsWhereTheInputPauses) {
+  for (Input input : {Input::kTerminal, Input::kHeadless}) {
+    KeyDecoder decoder(true, input);
+    const std::string pasted = "\x1b[200~12\x03\x7f\x1b[20";
+    decoder.Feed(reinterpret_cast<const uint8_t*>(pasted.data()), pasted.size());
+    EXPECT_TRUE(decoder.InPaste());
+    decoder.EndPaste();
+    EXPECT_FALSE(decoder.InPaste());
+    EXPECT_FALSE(decoder.Pending());
+    const std::string typed = "1~\x7f\x03";
+    decoder.Feed(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{'1', '2', '1', '~', kKeyBackspace, kKeyBreak}));
+  }
+}
+
+// Keys typed ahead beyond what is kept are dropped; a Ctrl-Break never is,
+// and is known to be waiting behind them.
+TEST(KeyDecoder, KeepsABreakBehindAFlood) {
+  KeyDecoder decoder(true, Input::kTerminal);
+  const std::string flood = std::string(KeyDecoder::kMostWaiting + 100, '7') + "\x03" + "8";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(flood.data()), flood.size());
+  EXPECT_TRUE(decoder.BreakWaiting());
+  std::vector<Key> keys = Drain(decoder);
+  ASSERT_EQ(keys.size(), KeyDecoder::kMostWaiting + 1);
+  EXPECT_EQ(keys.back(), kKeyBreak);
+  EXPECT_FALSE(decoder.BreakWaiting());
+}
+
 // A script has no timing and ends its lines with LF.
 TEST(KeyDecoder, HeadlessInputHasLineFeedsAndNoAlt) {
   const Case cases[] = {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,17 @@ class Drive {
   // Where drive A is, for messages; empty when there is nothing to say
   // beyond "drive A".
   virtual DriveName Name() const { return {}; }
+
+  // What a read does when a signal interrupts its wait, before it waits
+  // again: `look` looks at what the signal asked for, and ends the letter
+  // (by throwing) when it asked for that, as the console does at a write.
+  void WhenInterrupted(std::function<void()> look) { look_ = std::move(look); }
+  void Interrupted() const {
+    if (look_) look_();
+  }
+
+ private:
+  std::function<void()> look_;
 };
 
 }  // namespace letter

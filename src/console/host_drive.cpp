@@ -35,13 +35,12 @@ class Descriptor {
 
 class HostFile : public DriveFile {
  public:
-  explicit HostFile(Descriptor fd) : fd_(std::move(fd)) {}
+  HostFile(Descriptor fd, const Drive& drive) : fd_(std::move(fd)), drive_(drive) {}
 
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
     ssize_t got;
-    do {
-      got = read(fd_.get(), buffer, size);
-    } while (got < 0 && errno == EINTR);
+    // A file whose read sleeps (a link to /proc/kmsg) is woken by a signal.
+    while ((got = read(fd_.get(), buffer, size)) < 0 && errno == EINTR) drive_.Interrupted();
     if (got < 0) {
       *count = 0;
       return errno == EISDIR ? kAccessDenied : kGeneralFailure;
@@ -52,6 +51,7 @@ class HostFile : public DriveFile {
 
  private:
   Descriptor fd_;
+  const Drive& drive_;
 };
 
 int OpenError(int error) {
@@ -173,7 +173,7 @@ int HostDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   int flags = fcntl(fd.get(), F_GETFL);
   if (flags >= 0) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
-  *file = std::make_unique<HostFile>(std::move(fd));
+  *file = std::make_unique<HostFile>(std::move(fd), *this);
   return 0;
 }
 

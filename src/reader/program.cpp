@@ -7,8 +7,12 @@
 namespace letter {
 
 Ending RunProgram(Console& console, Drive& drive) {
+  // A read that waits on drive A gives way to a signal as a key wait does.
+  drive.WhenInterrupted([&console] { console.CheckInterrupt(); });
   Letter letter(console, drive);
-  return RunProgram(console, letter);
+  Ending ending = RunProgram(console, letter);
+  drive.WhenInterrupted({});
+  return ending;
 }
 
 Ending RunProgram(Console& console, Letter& letter) {

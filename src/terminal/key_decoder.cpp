@@ -70,17 +70,17 @@ void KeyDecoder::Ground(uint8_t byte) {
     if (in_paste_ || input_ == Input::kHeadless) {
       Enter();
     } else {
-      keys_.push_back('\n');  // Ctrl-J: the terminal's Enter is CR
+      Push('\n');  // Ctrl-J: the terminal's Enter is CR
     }
   } else if (byte < 0x20 || byte == 0x7F) {
     // A pasted Tab, Backspace or Ctrl-A must not edit the line it lands in.
     if (in_paste_) return;
     if (byte == 0x7F || byte == 0x08) {
-      keys_.push_back(kKeyBackspace);
+      Push(kKeyBackspace);
     } else if (byte == 0x03) {
-      keys_.push_back(kKeyBreak);
+      Push(kKeyBreak);
     } else {
-      keys_.push_back(byte);
+      Push(byte);
     }
   } else if (byte < 0x80) {
     Type(byte);
@@ -110,13 +110,13 @@ void KeyDecoder::Escape(uint8_t byte) {
   if (in_paste_ || input_ == Input::kHeadless) {
     // Without timing, Esc and a key cannot be Alt and that key: a script's
     // Esc is a key of its own. A pasted Esc is a control byte, dropped.
-    if (!in_paste_) keys_.push_back(kKeyEscape);
+    if (!in_paste_) Push(kKeyEscape);
     Ground(byte);
   } else if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_') {
     state_ = State::kString;
   } else if (byte == 0x1B) {
     // Esc pressed twice: the first one counts, the second may begin a sequence.
-    keys_.push_back(kKeyEscape);
+    Push(kKeyEscape);
     state_ = State::kEscape;
   } else if (byte >= 0x80 && utf8_) {
     ignore_character_ = true;
@@ -179,24 +179,40 @@ void KeyDecoder::Type(Key key) {
     if (paste_column_ >= Console::kLineLimit) return;
     ++paste_column_;
   }
-  keys_.push_back(key);
+  Push(key);
 }
 
 void KeyDecoder::Enter() {
-  keys_.push_back(kKeyEnter);
+  Push(kKeyEnter);
   paste_column_ = 0;
 }
 
 void KeyDecoder::Flush() {
-  if (state_ == State::kEscape && !in_paste_) keys_.push_back(kKeyEscape);
+  if (state_ == State::kEscape && !in_paste_) Push(kKeyEscape);
   state_ = State::kGround;
   ignore_character_ = false;
+}
+
+void KeyDecoder::EndPaste() {
+  in_paste_ = false;
+  state_ = State::kGround;
+  ignore_character_ = false;
+}
+
+void KeyDecoder::Push(Key key) {
+  if (key == kKeyBreak) {
+    ++breaks_;
+  } else if (keys_.size() >= kMostWaiting) {
+    return;
+  }
+  keys_.push_back(key);
 }
 
 bool KeyDecoder::Next(Key* key) {
   if (keys_.empty()) return false;
   *key = keys_.front();
   keys_.pop_front();
+  if (*key == kKeyBreak) --breaks_;
   return true;
 }
 

@@ -34,8 +34,20 @@ class KeyDecoder {
   // No more bytes came: a lone Esc is a key, any other broken sequence is dropped.
   void Flush();
   bool Next(Key* key);
+  // True from a paste's start until its end.
+  bool InPaste() const { return in_paste_; }
+  // The input paused inside a paste. A terminal sends a paste at once, so
+  // one that has not ended by now lost its end: it ends here, what it left
+  // half read is dropped, and keys act again.
+  void EndPaste();
   // True when Next has a key to hand out.
   bool Ready() const { return !keys_.empty(); }
+  // True when a Ctrl-Break is among the keys Next has still to hand out.
+  bool BreakWaiting() const { return breaks_ > 0; }
+
+  // Keys kept for Next at most: beyond them, keys typed ahead are dropped,
+  // as a keyboard's buffer drops them, but a Ctrl-Break never is.
+  static constexpr size_t kMostWaiting = 4096;
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape, kUtf8 };
@@ -49,6 +61,7 @@ class KeyDecoder {
   // A character for the line; in a paste only as many as a line holds.
   void Type(Key key);
   void Enter();
+  void Push(Key key);
   bool CsiParameters(const char* text) const;
 
   bool utf8_;
@@ -67,6 +80,7 @@ class KeyDecoder {
   int utf8_needed_ = 0;
   char32_t code_point_ = 0;
   std::deque<Key> keys_;
+  int breaks_ = 0;  // Ctrl-Breaks in keys_
 };
 
 }  // namespace letter

@@ -59,11 +59,17 @@ void OnContinue(int) {
   errno = saved;
 }
 
-void Handle(int signal, void (*handler)(int)) {
+// What a call that is waiting does when the signal comes: it goes on
+// waiting, or gives way (fails with EINTR) so that its caller can look at
+// what the signal asked for. A read of a data file that never returns must
+// still give way to a request to end.
+enum class Waits { kGoOn, kGiveWay };
+
+void Handle(int signal, void (*handler)(int), Waits waits = Waits::kGoOn) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = waits == Waits::kGoOn ? SA_RESTART : 0;
   sigaction(signal, &action, nullptr);
 }
 
@@ -114,9 +120,9 @@ void Install(bool in_terminal) {
   stop = 0;
   resized = 0;
   continued = 0;
-  Handle(SIGINT, OnStop);
-  Handle(SIGTERM, OnStop);
-  Handle(SIGHUP, OnStop);
+  Handle(SIGINT, OnStop, Waits::kGiveWay);
+  Handle(SIGTERM, OnStop, Waits::kGiveWay);
+  Handle(SIGHUP, OnStop, Waits::kGiveWay);
   Handle(SIGWINCH, OnResize);
   Handle(SIGCONT, OnContinue);
   Handle(SIGTSTP, OnTerminalStop);
@@ -152,6 +158,14 @@ void Drain() {
   char bytes[64];
   while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
+}
+
+void AskForBreak() {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  if (stop == 0) stop = SIGINT;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void RestoreOnSignal(int tty, const termios* original, const termios* raw, const char* restore, int length) {

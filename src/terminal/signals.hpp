@@ -28,6 +28,9 @@ int WakeFd();
 void RaiseByDefault(int signal);
 // Drains the wake pipe.
 void Drain();
+// Ctrl-C read as a key, while no key is being read: Ctrl-Break, as SIGINT
+// asks for it, unless a signal asked for an end first.
+void AskForBreak();
 
 // How the terminal is put back when the process is stopped from outside
 // (SIGTSTP) or ended by a signal the program does not handle itself: the

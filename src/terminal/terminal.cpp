@@ -51,6 +51,10 @@ Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8
   restore_ = display_.RestoreSequence();
   signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
                            static_cast<int>(restore_.size()));
+  display_.WatchInput(keys_.fd(), [this] { return LookForBreak(); });
+  // Keys typed while the letter started are kept; until now the terminal
+  // was in its own modes, which may have made a line feed of Enter.
+  keys_.TakeTypedAhead(modes_.ok() && (modes_.original().c_iflag & ICRNL) != 0);
 }
 
 Terminal::~Terminal() {
@@ -67,6 +71,11 @@ const char* Terminal::Hint(Awaiting awaiting) {
       return "Press Enter to go on.";
   }
   return "";
+}
+
+bool Terminal::LookForBreak() {
+  if (keys_.BreakTyped()) signals::AskForBreak();
+  return keys_.InputOpen();
 }
 
 bool Terminal::TakeEvents() {
@@ -93,8 +102,9 @@ Key Terminal::ReadKey() {
     if (TakeEvents() && waiting_on_ != nullptr) display_.ShowWait(*waiting_on_, Hint(awaiting_));
     if (signals::stop != 0) return kKeyBreak;  // the console weighs it against the signal
     // Keys typed while the letter cannot be seen wait until it can; Ctrl-C
-    // still comes through, as a signal.
+    // still comes through.
     if (std::optional<Key> key = keys_.Wait(display_.Fits())) return *key;
+    if (keys_.BreakTyped()) return kKeyBreak;
   }
 }
 
@@ -110,6 +120,9 @@ void Terminal::PresentBeforeWait(const Screen& screen, Awaiting awaiting) {
 
 void Terminal::OfferProgress(const Screen& screen) {
   waiting_on_ = nullptr;
+  // A long view reads no key, so a Ctrl-C typed meanwhile is looked for
+  // here; the console acts on it at its next write.
+  LookForBreak();
   TakeEvents();
   display_.ShowProgress(screen);
 }

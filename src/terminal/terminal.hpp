@@ -47,6 +47,9 @@ class Terminal final : public Keyboard, public Display {
   // Acts on what the signal handlers flagged; true when the terminal must be
   // drawn again.
   bool TakeEvents();
+  // Asks for Ctrl-Break when a Ctrl-C was typed; false once the input has
+  // ended.
+  bool LookForBreak();
 
   int out_;
   bool own_out_;

@@ -26,6 +26,34 @@ constexpr Rgb kVga[16] = {
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
 
+// The ANSI forms: everything for a terminal that has no description, and
+// each capability that a description lacks or the letter cannot trust. The
+// forms with numbers count rows and columns from 1.
+namespace ansi {
+constexpr char kClear[] = "\x1b[H\x1b[2J";
+constexpr char kReset[] = "\x1b[0m";
+constexpr char kBlink[] = "\x1b[5m";
+constexpr char kBold[] = "\x1b[1m";
+constexpr char kUnderline[] = "\x1b[4m";
+constexpr char kStandout[] = "\x1b[7m";
+constexpr char kBell[] = "\a";
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kEraseLine[] = "\x1b[K";
+constexpr char kDim[] = "\x1b[2m";
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
+constexpr char kMoveTo[] = "\x1b[%d;%dH";
+constexpr char kScrollRegion[] = "\x1b[%d;%dr";
+constexpr char kEraseCharacters[] = "\x1b[%dX";
+}  // namespace ansi
+
+std::string Printed(const char* format, int first, int second = 0) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, first, second);
+  return text;
+}
+
 // PC colours count blue as 1 and red as 4; ANSI the other way round.
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -67,15 +95,9 @@ std::string Capability(const char* name) {
 
 // The ANSI form of terminfo's setaf and setab, for a palette index.
 std::string AnsiColour(bool foreground, int index) {
-  char text[48];
-  if (index < 8) {
-    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 3 : 4, index);
-  } else if (index < 16) {
-    std::snprintf(text, sizeof text, "\x1b[%d%dm", foreground ? 9 : 10, index - 8);
-  } else {
-    std::snprintf(text, sizeof text, "\x1b[%d;5;%dm", foreground ? 38 : 48, index);
-  }
-  return text;
+  if (index < 8) return Printed("\x1b[%d%dm", foreground ? 3 : 4, index);
+  if (index < 16) return Printed("\x1b[%d%dm", foreground ? 9 : 10, index - 8);
+  return Printed("\x1b[%d;5;%dm", foreground ? 38 : 48, index);
 }
 
 // Terminals that take bracketed paste without saying so in terminfo; any
@@ -112,6 +134,21 @@ std::optional<std::string> ExpandNumbers(const std::string& capability, int firs
   return WithoutPadding(text);
 }
 
+namespace {
+
+// `capability` with the numbers put in; where there is none, or it takes no
+// numbers, or it comes out empty, the ANSI form `otherwise` makes.
+template <typename Ansi>
+std::string ExpandedOr(const std::string& capability, int first, int second, Ansi otherwise) {
+  if (!capability.empty()) {
+    std::optional<std::string> text = ExpandNumbers(capability, first, second);
+    if (text && !text->empty()) return *text;
+  }
+  return otherwise();
+}
+
+}  // namespace
+
 int Nearest256(int colour) {
   const Rgb want = kVga[colour];
   int best = 16;
@@ -131,19 +168,19 @@ int Nearest256(int colour) {
 
 TerminalCodes TerminalCodes::Ansi() {
   TerminalCodes codes;
-  codes.clear = "\x1b[H\x1b[2J";
-  codes.reset = "\x1b[0m";
-  codes.blink = "\x1b[5m";
-  codes.bold = "\x1b[1m";
-  codes.underline = "\x1b[4m";
-  codes.standout = "\x1b[7m";
-  codes.bell = "\a";
-  codes.show_cursor = "\x1b[?25h";
-  codes.hide_cursor = "\x1b[?25l";
-  codes.erase_line = "\x1b[K";
-  codes.dim = "\x1b[2m";
-  codes.paste_on = "\x1b[?2004h";
-  codes.paste_off = "\x1b[?2004l";
+  codes.clear = ansi::kClear;
+  codes.reset = ansi::kReset;
+  codes.blink = ansi::kBlink;
+  codes.bold = ansi::kBold;
+  codes.underline = ansi::kUnderline;
+  codes.standout = ansi::kStandout;
+  codes.bell = ansi::kBell;
+  codes.show_cursor = ansi::kShowCursor;
+  codes.hide_cursor = ansi::kHideCursor;
+  codes.erase_line = ansi::kEraseLine;
+  codes.dim = ansi::kDim;
+  codes.paste_on = ansi::kPasteOn;
+  codes.paste_off = ansi::kPasteOff;
   codes.colors = 256;
   codes.MapColours();
   codes.MapMarks();
@@ -214,8 +251,8 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
     codes.paste_on = WithoutPadding(description.BE);
     codes.paste_off = WithoutPadding(description.BD);
   } else if (TakesBracketedPaste(description.term)) {
-    codes.paste_on = "\x1b[?2004h";
-    codes.paste_off = "\x1b[?2004l";
+    codes.paste_on = ansi::kPasteOn;
+    codes.paste_off = ansi::kPasteOff;
   }
   codes.eat_newline_glitch = description.xenl;
   codes.back_color_erase = description.bce;
@@ -227,43 +264,22 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
 }
 
 std::string TerminalCodes::MoveTo(int row, int column) const {
-  if (!cursor_address_.empty()) {
-    std::optional<std::string> move = ExpandNumbers(cursor_address_, row, column);
-    if (move && !move->empty()) return *move;  // one that moves nowhere is no use either
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
-  return text;
+  return ExpandedOr(cursor_address_, row, column, [&] { return Printed(ansi::kMoveTo, row + 1, column + 1); });
 }
 
 std::string TerminalCodes::ScrollRegion(int top, int bottom) const {
   if (!has_scroll_region_) return {};
-  if (!scroll_region_.empty()) {
-    std::optional<std::string> region = ExpandNumbers(scroll_region_, top, bottom);
-    if (region && !region->empty()) return *region;
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "\x1b[%d;%dr", top + 1, bottom + 1);
-  return text;
+  return ExpandedOr(scroll_region_, top, bottom, [&] { return Printed(ansi::kScrollRegion, top + 1, bottom + 1); });
 }
 
 std::string TerminalCodes::EraseCharacters(int count) const {
   if (!has_erase_characters_) return {};
-  if (!erase_characters_.empty()) {
-    std::optional<std::string> erase = ExpandNumbers(erase_characters_, count);
-    if (erase && !erase->empty()) return *erase;
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "\x1b[%dX", count);
-  return text;
+  return ExpandedOr(erase_characters_, count, 0, [&] { return Printed(ansi::kEraseCharacters, count); });
 }
 
 void TerminalCodes::MapColours() {
   auto set = [](const std::string& capability, bool foreground, int index) {
-    if (!capability.empty()) {
-      if (std::optional<std::string> text = ExpandNumbers(capability, index)) return *text;
-    }
-    return AnsiColour(foreground, index);
+    return ExpandedOr(capability, index, 0, [&] { return AnsiColour(foreground, index); });
   };
   for (int colour = 0; colour < 16; ++colour) {
     int index = kPcToAnsi[colour & 7];

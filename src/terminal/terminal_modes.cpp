@@ -9,11 +9,7 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
   saved_ = true;
   raw_ = original_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | BRKINT);
-  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  raw_.c_lflag |= ISIG;
-  raw_.c_cc[VINTR] = 3;
-  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
-  raw_.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN | ISIG);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   Reapply();

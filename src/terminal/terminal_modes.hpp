@@ -5,9 +5,10 @@
 
 namespace letter {
 
-// Raw keys, except that Ctrl-C still raises SIGINT, so that Ctrl-Break is
-// noticed in the middle of a long view when no key is read. Quit, suspend and
-// flow control are off: Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q are plain keys.
+// Raw keys. The terminal raises no signal of its own and does no flow
+// control: Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S and Ctrl-Q are plain keys, so that
+// Ctrl-C ends the letter alone and never the rest of the shell's job (a
+// `make` around it); the letter looks for it even while it reads no key.
 class TerminalModes {
  public:
   explicit TerminalModes(int fd);

@@ -500,16 +500,21 @@ void TtyDisplay::Write(const std::string& bytes) {
       // Once a stop was asked for while the terminal read nothing, no more
       // waiting: the letter must end even on a stalled line.
       if (gave_up_) return;
-      pollfd wait[2] = {{fd_, POLLOUT, 0}, {signals::WakeFd(), POLLIN, 0}};
+      // A descriptor of -1 is one poll passes over.
+      pollfd wait[3] = {{fd_, POLLOUT, 0}, {signals::WakeFd(), POLLIN, 0}, {input_, POLLIN, 0}};
       for (;;) {
         if (signals::stop != 0) {
           gave_up_ = true;
           return;
         }
-        if (poll(wait, signals::WakeFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) break;
+        if (poll(wait, 3, -1) < 0 && errno != EINTR) break;
         if (wait[1].revents & POLLIN) {
           // Other wakes (a resize) keep their flags; the pipe only woke us.
           signals::Drain();
+          continue;
+        }
+        if (wait[2].revents != 0) {
+          if (!look_at_input_()) wait[2].fd = -1;
           continue;
         }
         if (wait[0].revents != 0) break;

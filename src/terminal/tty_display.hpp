@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,15 @@ class TtyDisplay {
 
   // What puts the terminal's attributes and cursor back, for signal handlers.
   const std::string& RestoreSequence() const { return restore_; }
+
+  // While a frame waits for the terminal to take it, `input` is watched too,
+  // and `look` called whenever it has something, so that a key that ends the
+  // letter is not kept behind a stalled terminal; `look` returns false once
+  // there is nothing more to watch.
+  void WatchInput(int input, std::function<bool()> look) {
+    input_ = input;
+    look_at_input_ = std::move(look);
+  }
 
   // Whether a stop signal came while the terminal took no more output; from
   // then on nothing waits for the terminal again.
@@ -135,6 +145,8 @@ class TtyDisplay {
   Window window_;  // the rows the last frame showed
   std::chrono::steady_clock::time_point last_frame_{};
   bool gave_up_ = false;
+  int input_ = -1;
+  std::function<bool()> look_at_input_;
 };
 
 }  // namespace letter

@@ -405,6 +405,31 @@ class Pane:
         self.close()
 
 
+class ShellPane(Pane):
+    """`command` run by a shell in a tmux pane, as typed at a prompt: the
+    shell, what it starts and the letter all in the terminal's one
+    foreground group, so that a signal the terminal raised would reach them
+    all. The terminal's modes are read before and after it, then its status
+    is written."""
+
+    def __init__(self, command, name):
+        Pane.started += 1
+        self.socket = "letter-e2e-%s-%d-%d" % (name, os.getpid(), Pane.started)
+        self.work = tempfile.mkdtemp(prefix="letter-e2e-%s-" % name)
+        self.pid = None
+        self.env = dict(os.environ, LANG="C.UTF-8", TERM="tmux-256color")
+        self.env.pop("TMUX", None)
+        work = shlex.quote(self.work)
+        script = ("stty -a > %s/before; %s; code=$?; stty -a > %s/after; echo $code > %s/status; "
+                  "echo \"after $code\"; sleep 600") % (work, command, work, work)
+        try:
+            self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "sh -c " + shlex.quote(script))
+            self.tmux("set-option", "-g", "status", "off")
+        except BaseException:
+            self.close()
+            raise
+
+
 # --- test cases and the runner ---------------------------------------------
 
 class Case(unittest.TestCase):

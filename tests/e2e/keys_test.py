@@ -3,10 +3,12 @@ pasted text, Ctrl-J, an Esc in a script; and terminals whose descriptions are
 odd or know no colours."""
 
 import os
+import shlex
 import subprocess
 import tempfile
+import time
 
-from harness import FOOTER, MAIN_HEADER, PROMPT, Case, TmuxCase, main
+from harness import FOOTER, MAIN_HEADER, PROMPT, Case, ShellPane, TmuxCase, main, stat_fields, wait_until
 
 INTRODUCTION = b"\r\r\r"
 ANSWER_ROW = 11  # where the main menu's answer is typed, from 1
@@ -64,21 +66,52 @@ class Keys(TmuxCase):
 
     def test_paste_is_typed_and_edits_nothing(self):
         pane = self.at_main_menu("paste")
-        # A Tab, a Backspace, an Esc and a Ctrl-A in a paste are dropped. (A
-        # Ctrl-C is the terminal's own interrupt before the letter sees it.)
-        raw(pane, b"\x1b[200~\t9\x7f\x1b9\x01\x1b[201~")
+        # A Tab, a Backspace, an Esc, a Ctrl-A and a Ctrl-C in a paste are
+        # dropped.
+        raw(pane, b"\x1b[200~\t9\x7f\x1b9\x01\x03\x1b[201~")
         pane.wait_for(PROMPT + " 99", row=ANSWER_ROW)
         # A pasted line feed is a line end, unlike a typed one.
         raw(pane, b"\x1b[200~\n\x1b[201~")
         self.ninety_nine_ends(pane)
 
-    def test_ctrl_j_is_not_enter(self):
-        pane = self.at_main_menu("ctrlj")
-        pane.type("9")
-        pane.send("C-j")
-        pane.type("9")
+    def test_a_long_paste_is_shown(self):
+        # More than the terminal's input buffer holds; the line keeps 126
+        # characters and the rest of the paste stands for no key at all.
+        pane = self.at_main_menu("longpaste")
+        raw(pane, b"\x1b[200~" + b"x" * 5000 + b"\x1b[201~")
+        columns_left = 80 - len(PROMPT + " ")
+        pane.wait_for("x" * (126 - columns_left), row=ANSWER_ROW + 1, what="the pasted line, wrapped")
+        self.assertEqual(pane.lines()[ANSWER_ROW - 1], PROMPT + " " + "x" * columns_left)
+        raw(pane, b"\x1b")
+        pane.wait_for(lambda lines: lines[ANSWER_ROW - 1] == PROMPT and lines[ANSWER_ROW] == "", what="the line erased")
+        pane.type("99")
         self.answer_is(pane, "99")
         self.ninety_nine_ends(pane)
+
+    def test_a_paste_that_never_ends(self):
+        # Its end was lost: once the input pauses, keys act again.
+        pane = self.at_main_menu("endlesspaste")
+        raw(pane, b"\x1b[200~123\x03")
+        pane.wait_for(PROMPT + " 123", row=ANSWER_ROW)
+        time.sleep(0.6)  # the pause itself, longer than any within a paste
+        raw(pane, b"\x7f")
+        pane.wait_for(lambda lines: lines[ANSWER_ROW - 1] == PROMPT + " 12", what="Backspace")
+        raw(pane, b"\x1b")
+        pane.wait_for(lambda lines: lines[ANSWER_ROW - 1] == PROMPT, what="Esc")
+        pane.send("C-c")
+        self.assertEqual(pane.status(), 255)
+        self.assertModesRestored(pane)
+
+    def test_control_keys_that_are_no_enter_and_no_signal(self):
+        # Ctrl-J is not Enter; Ctrl-Z and Ctrl-\\ stop or quit nothing.
+        for name, byte in (("ctrlj", b"\n"), ("ctrlz", b"\x1a"), ("ctrlbackslash", b"\x1c")):
+            with self.subTest(name):
+                pane = self.at_main_menu(name)
+                pane.type("9")
+                raw(pane, byte)
+                pane.type("9")
+                self.answer_is(pane, "99")
+                self.ninety_nine_ends(pane)
 
     def test_descriptions_with_string_parameters(self):
         folder = self.scratch()
@@ -124,11 +157,56 @@ class Keys(TmuxCase):
         self.assertModesRestored(pane)
 
 
+class TypedAhead(TmuxCase):
+    def test_enter_typed_while_the_letter_starts(self):
+        # As `sleep 1; letter disk` with Enter pressed at once: the Enter
+        # reaches the terminal while it is still in its own cooked modes,
+        # which make a line feed of it.
+        gate = os.path.join(self.scratch(), "gate")
+        command = "while [ ! -e %s ]; do sleep 0.02; done; %s %s" % (
+            shlex.quote(gate), shlex.quote(self.letter), shlex.quote(self.disk()))
+        pane = ShellPane(command, "typedahead")
+        self.addCleanup(pane.close)
+        pane.enter()
+        wait_until(lambda: pane.cursor()[0] == 1, "the terminal's echo of Enter")
+        open(gate, "w").close()
+        pane.wait_for(FOOTER, row=24, what="the second screen of the introduction")
+
+
 class HeadlessKeys(Case):
     def run_letter(self, keys):
         with tempfile.TemporaryDirectory() as empty:
             done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=empty, timeout=30)
         return done.returncode, done.stdout.decode("utf-8").split("\n")
+
+    def run_with_a_pause(self, before, after):
+        """The letter on `before`, then, once it waits for more, `after`."""
+        with tempfile.TemporaryDirectory() as empty:
+            child = subprocess.Popen([self.letter], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=empty)
+            self.addCleanup(child.kill)
+            child.stdin.write(before)
+            child.stdin.flush()
+            # Asleep, and no processor time spent for a while: waiting for keys.
+            last = None
+            def waiting():
+                nonlocal last
+                fields = stat_fields(child.pid)
+                now = fields and (fields[0], fields[11], fields[12])
+                settled = now == last and now[0] == "S"
+                last = now
+                return settled
+            wait_until(waiting, "the letter to wait for keys", timeout=30, interval=0.1)
+            output, _ = child.communicate(after, timeout=30)
+        return child.returncode, output.decode("utf-8").split("\n")
+
+    def test_a_paste_that_never_ends(self):
+        # A script's paste pauses when the input has nothing more at once.
+        for name, keys, code, answer in (("backspace", b"\x7f\x7f\x7f99\n", 0, " 99"), ("esc", b"\x1b99\n", 0, " 99"),
+                                         ("ctrl-c", b"\x0399\n", 255, " 123^C")):
+            with self.subTest(name):
+                code_got, lines = self.run_with_a_pause(INTRODUCTION + b"\x1b[200~123", keys)
+                self.assertEqual(code_got, code, "\n".join(lines))
+                self.assertEqual(lines[ANSWER_ROW - 1], PROMPT + answer)
 
     def test_keys_of_a_script(self):
         cases = (

@@ -1,18 +1,21 @@
 """SIGTERM, SIGHUP and SIGINT from outside while the letter waits at a menu,
 at a page wait and at a footer: it ends at once, as the signal says, and the
-terminal's modes are exactly what they were before it started."""
+terminal's modes are exactly what they were before it started. Ctrl-C is a
+key that ends the letter alone, never the shell's job around it, even while
+the letter is busy or its terminal takes no output."""
 
 import os
 import pty
 import resource
 import select
+import shlex
 import signal
 import subprocess
 import termios
 import threading
 import time
 
-from harness import FOOTER, PROMPT, Case, Pane, TmuxCase, main, wait_until
+from harness import FOOTER, PROMPT, Case, Pane, ShellPane, TmuxCase, main, wait_until
 
 # What the shell sees: killed by the signal, or for Ctrl-C the Ctrl-Break
 # exit code.
@@ -55,6 +58,130 @@ class Signals(TmuxCase):
             pane.open_first_story()
             pane.wait_for(FOOTER)
         self.each_signal(place)
+
+
+class CtrlC(TmuxCase):
+    """Ctrl-C is read as the letter's own key: Ctrl-Break, "^C", exit 255."""
+
+    needs = ("tmux", "make")
+
+    def setUp(self):
+        self.drive = self.disk()
+
+    def shell(self, command, name):
+        pane = ShellPane(command, name)
+        self.addCleanup(pane.close)
+        pane.through_introduction()
+        pane.send("C-c")
+        return pane
+
+    def after_the_letter(self, pane, status):
+        """The shell's next line follows the letter's last one, "^C", with
+        nothing between them."""
+        self.assertEqual(int(wait_until(lambda: pane.read("status"), "the command to end")), status)
+        lines = pane.wait_for("after %d" % status)
+        row = next(i for i, line in enumerate(lines) if line.startswith("after"))
+        self.assertTrue(lines[row - 1].endswith(PROMPT + " ^C"), "\n".join(lines))
+        self.assertEqual(pane.read("after"), pane.read("before"), "stty -a differs")
+        return lines
+
+    def test_a_shell_goes_on_after_it(self):
+        pane = self.shell("%s %s" % (shlex.quote(self.letter), shlex.quote(self.drive)), "shell")
+        self.after_the_letter(pane, 255)
+
+    def test_make_run_ends_well(self):
+        # The project's own `make run`, with the letter under test as the one
+        # it has built; none of the make that runs the tests is passed on.
+        command = "env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make --no-print-directory -C %s -o letter run BUILD=%s" % (
+            shlex.quote(self.source), shlex.quote(os.path.dirname(self.letter)))
+        pane = self.shell(command, "make")
+        lines = self.after_the_letter(pane, 0)
+        self.assertNotIn("make", "\n".join(lines).lower().replace("make run", ""), "make said something")
+
+    def test_during_a_story_of_a_gigabyte(self):
+        story = os.path.join(self.drive, "newspapr.dat")
+        with open(story, "wb") as file:
+            file.truncate(1 << 30)  # sparse: NULs, blanks on the screen, that cost no disk
+        pane = self.pane(self.drive, name="bigctrlc")
+        pane.through_introduction()
+        pane.open_first_story()
+        pane.wait_for(lambda lines: PROMPT not in "\n".join(lines), what="the story")
+        wait_until(lambda: pane.state() == "R", "the letter busy with the story")
+        sent = time.monotonic()
+        pane.send("C-c")
+        self.assertEqual(pane.status(timeout=5), 255)
+        took = time.monotonic() - sent
+        self.assertLess(took, 1.0, "took %.2fs to end" % took)
+        pane.wait_for("^C")
+        self.assertModesRestored(pane)
+
+    def test_while_the_terminal_takes_no_output(self):
+        pane = self.pane(self.drive, name="stallctrlc")
+        pane.through_introduction()
+        terminal = os.open(pane.tty(), os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, terminal)
+        termios.tcflow(terminal, termios.TCOOFF)
+        self.addCleanup(termios.tcflow, terminal, termios.TCOON)
+        # The echo of the 1 is a frame the terminal cannot take: the letter
+        # waits in the poll of its output (three descriptors: the terminal,
+        # the signals' pipe and the keys), not in the key wait's (two).
+        pane.type("1")
+
+        def waits_on_output():
+            try:
+                with open("/proc/%d/syscall" % pane.pid) as call:
+                    fields = call.read().split()
+            except OSError:
+                return False
+            return len(fields) > 2 and fields[2] == "0x3"
+        wait_until(waits_on_output, "a blocked write")
+        sent = time.monotonic()
+        pane.send("C-c")
+        self.assertEqual(pane.status(timeout=5), 255)
+        took = time.monotonic() - sent
+        self.assertLess(took, 1.0, "took %.2fs to end" % took)
+        termios.tcflow(terminal, termios.TCOON)
+        self.assertModesRestored(pane)
+
+
+class ABlockedRead(TmuxCase):
+    """A data file whose read sleeps until something comes that never does:
+    a link to the kernel's trace pipe, a regular file that stays empty while
+    nothing is traced (as /proc/kmsg is one while the kernel says nothing)."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting tracefs needs root")
+        self.pipes = self.scratch()
+        if subprocess.run(["mount", "-t", "tracefs", "nodev", self.pipes], capture_output=True).returncode != 0:
+            self.skipTest("tracefs cannot be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", self.pipes], capture_output=True)
+        self.drive = self.disk()
+        story = os.path.join(self.drive, "newspapr.dat")
+        os.remove(story)
+        os.symlink(os.path.join(self.pipes, "trace_pipe"), story)
+
+    def test_gives_way_to_a_signal(self):
+        for number, status in EXPECTED.items():
+            with self.subTest(signal.Signals(number).name), \
+                    Pane(self.letter, self.drive, name="blockedread") as pane:
+                pane.through_introduction()
+                pane.open_first_story()
+
+                def reading():
+                    try:
+                        held = [os.readlink("/proc/%d/fd/%s" % (pane.pid, fd))
+                                for fd in os.listdir("/proc/%d/fd" % pane.pid)]
+                    except OSError:
+                        return False
+                    return pane.state() == "S" and any(path.endswith("trace_pipe") for path in held)
+                wait_until(reading, "the read of the story to wait")
+                sent = time.monotonic()
+                os.kill(pane.pid, number)
+                self.assertEqual(pane.status(timeout=5), status, "exit status")
+                took = time.monotonic() - sent
+                self.assertLess(took, 1.0, "took %.2fs to end" % took)
+                self.assertModesRestored(pane)
 
 
 # Signals whose default ends a process and that the letter does not act on
@@ -163,9 +290,11 @@ class SignalsOnAPty(Case):
         # A stalled line: the terminal takes no more output (as a stalled ssh
         # link, or Ctrl-S on a terminal), so the letter's next write blocks.
         # SIGTERM, SIGHUP and SIGINT must still end it within a second.
+        # Ctrl-C typed (None) is a key, which the letter must look for while
+        # it waits on the terminal.
         for number, status in ((signal.SIGTERM, 128 + signal.SIGTERM), (signal.SIGHUP, 128 + signal.SIGHUP),
-                               (signal.SIGINT, 255)):
-            with self.subTest(signal.Signals(number).name):
+                               (signal.SIGINT, 255), (None, 255)):
+            with self.subTest(signal.Signals(number).name if number else "Ctrl-C"):
                 terminal = self.letter_on_a_pty()
                 terminal.type(b"\r\r\r")
                 wait_until(lambda: b"MAIN MENU" in terminal.output, "the main menu")
@@ -176,7 +305,10 @@ class SignalsOnAPty(Case):
                 wait_until(lambda: self.sleeping(pid), "a blocked write")
                 time.sleep(0.5)
                 sent = time.monotonic()
-                os.kill(pid, number)
+                if number:
+                    os.kill(pid, number)
+                else:
+                    terminal.type(b"\x03")
                 got = terminal.status(timeout=5)
                 took = time.monotonic() - sent
                 self.assertEqual(got, status)

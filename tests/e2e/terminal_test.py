@@ -66,7 +66,7 @@ class Terminal(TmuxCase):
 
     def test_stopped_and_continued(self):
         pane = self.pane(self.drive, name="tstp")
-        pane.through_introduction()
+        shown = pane.through_introduction()
         original = pane.modes_before()
         raw = pane.modes()
         self.assertNotEqual(raw, original, "the letter runs in the terminal's own modes")
@@ -78,7 +78,7 @@ class Terminal(TmuxCase):
             terminal.write("\033[H\033[2J")
         pane.wait_for(lambda lines: MAIN_HEADER not in "\n".join(lines), what="the wipe")
         os.kill(pane.pid, signal.SIGCONT)
-        pane.wait_for(MAIN_HEADER, timeout=5)
+        pane.wait_for(lambda lines: lines == shown, timeout=5, what="the same screen as before the stop")
         wait_until(lambda: pane.modes() == raw, "the letter's modes after the continue", timeout=3)
         self.ninety_nine(pane, "after the continue: ")
 
