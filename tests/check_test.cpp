@@ -18,6 +18,10 @@
 #include "console/host_drive.hpp"
 #include "support/test_folder.hpp"
 
+// Expected findings name only the fields that matter to them; the rest keep
+// their defaults, as the checker leaves them.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace letter::check {
 namespace {
 
@@ -96,21 +100,23 @@ class FixtureDisk : public ::testing::Test {
   const fs::path& folder_ = scratch_.path();
 };
 
-struct Expected {
-  Kind kind;
-  std::string file;
-  std::string says;  // part of what the finding says
-};
-
-void ExpectFindings(const std::vector<Finding>& found, const std::vector<Expected>& expected, const char* what) {
+// Findings are compared as records. The menu and title are the catalogue's
+// and are checked with the wording; the report's place differs by build, so
+// an expected report is its start.
+void ExpectFindings(const std::vector<Finding>& found, const std::vector<Finding>& expected, const char* what) {
   std::string all;
   for (const Finding& finding : found) all += "\n  " + Describe(finding);
   ASSERT_EQ(found.size(), expected.size()) << what << ":" << all;
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(found[i].kind, expected[i].kind) << what << ": " << Describe(found[i]);
-    EXPECT_EQ(found[i].file, expected[i].file) << what << ": " << Describe(found[i]);
-    EXPECT_NE(Describe(found[i]).find(expected[i].says), std::string::npos)
-        << what << ":\n  " << Describe(found[i]) << "\nshould say\n  " << expected[i].says;
+    Finding actual = found[i];
+    actual.menu = expected[i].menu;
+    actual.title = expected[i].title;
+    if (expected[i].report && actual.report) {
+      EXPECT_EQ(actual.report->rfind(*expected[i].report, 0), 0u) << what << ": " << *actual.report;
+      actual.report = expected[i].report;
+    }
+    EXPECT_TRUE(actual == expected[i]) << what << ", finding " << i << ":\n  " << Describe(found[i])
+                                       << "\nexpected\n  " << Describe(expected[i]);
   }
 }
 
@@ -124,67 +130,56 @@ TEST_F(FixtureDisk, TheSampleDiskShowsWholeAndIsLeftAsItWas) {
 
 TEST_F(FixtureDisk, EachFaultIsFoundWhereTheReaderWouldMeetIt) {
   const std::string page = Lines(22, "\"a quote\"");
+  const auto path = [&](const char* name) { return (folder_ / name).string(); };
   const struct {
     const char* what;
     std::function<void()> make;
-    std::vector<Expected> expected;
+    std::vector<Finding> expected;
   } cases[] = {
       {"a missing file", [&] { Remove("pool.dat"); },
-       {{Kind::kCannotOpen, "pool.dat", "Wistlore, \"Pool\" (pool.dat): is missing: the letter stops there with "
-                                        "\"Runtime error 002 at "}}},
+       {{.kind = Kind::kCannotOpen, .file = "pool.dat", .dos_error = 2, .report = "Runtime error 002 at "}}},
       {"a folder in a file's place", [&] { Remove("dt3.dat"), fs::create_directory(folder_ / "DT3.DAT"); },
-       {{Kind::kCannotOpen, "DT3.DAT", "Deep Thoughts, \"Page 3\" (DT3.DAT): cannot be opened (access denied): "
-                                       "the letter stops there with \"Runtime error 005 at "}}},
+       {{.kind = Kind::kCannotOpen, .file = "DT3.DAT", .dos_error = 5, .report = "Runtime error 005 at "}}},
       // 20 lines and the footer's 7 rows: three more than the 24 above the wait.
       {"a long story", [&] { Put("BIKES.DAT", "LITTLE BIKE\r\n" + Lines(19)); },
-       {{Kind::kUnseen, "BIKES.DAT",
-         "its first 3 lines scroll out of sight before the wait (17 lines show whole here)"}}},
+       {{.kind = Kind::kUnseen, .file = "BIKES.DAT", .rows = 3, .room = 17}}},
       {"a page of thoughts one line longer than the screen", [&] { Put("in2.dat", Lines(25)); },
-       {{Kind::kUnseen, "in2.dat", "its first line scrolls out of sight before the wait (24 lines show whole here)"}}},
+       {{.kind = Kind::kUnseen, .file = "in2.dat", .rows = 1, .room = 24}}},
       {"a line of 80 columns", [&] { Put("dt9.dat", "short\r\n" + std::string(80, 'x') + "\r\nshort\r\n"); },
-       {{Kind::kWide, "dt9.dat", "line 2 is 80 columns wide, so the screen row below it stays empty"}}},
+       {{.kind = Kind::kWide, .file = "dt9.dat", .at = {2}, .count = 1, .columns = 80}}},
       {"lines longer than 80 columns",
        [&] { Put("dt9.dat", std::string(81, 'x') + "\r\nshort\r\n" + std::string(95, 'y') + "\r\n"); },
-       {{Kind::kWide, "dt9.dat", "lines 1 and 3 are 80 columns or wider (up to 95)"}}},
+       {{.kind = Kind::kWide, .file = "dt9.dat", .at = {1, 3}, .count = 2, .columns = 95}}},
       // Two wide lines make 25 rows of a first page, whose wait is on row 24.
       {"wide lines on a page",
        [&] { Put("you.dat", std::string(80, 'x') + "\r\n" + std::string(80, 'x') + "\r\n" + Lines(21)); },
-       {{Kind::kUnseen, "you.dat", "on page 1, 1 line scrolls out of sight before the wait"},
-        {Kind::kWide, "you.dat", "lines 1 and 2 are 80 columns or wider (up to 80)"}}},
+       {{.kind = Kind::kUnseen, .file = "you.dat", .at = {1}, .count = 1, .paged = true, .rows = 1},
+        {.kind = Kind::kWide, .file = "you.dat", .at = {1, 2}, .count = 2, .columns = 80}}},
       {"Unix line ends", [&] { Put("in1.dat", "one\ntwo\nthree\n"); },
-       {{Kind::kUnixText, "in1.dat",
-         "has Unix line ends (a line feed alone), so its lines step down the screen in a staircase; give it DOS "
-         "line ends: sed 's/$/\\r/' " + (folder_ / "in1.dat").string()}}},
+       {{.kind = Kind::kUnixText, .file = "in1.dat", .line_ends = LineEnds::kUnix, .path = path("in1.dat")}}},
       {"a line feed alone among DOS line ends", [&] { Put("in1.dat", "one\r\ntwo\nthree\r\n"); },
-       {{Kind::kBareLineFeed, "in1.dat",
-         "has 1 line feed without a carriage return (the first at the end of line 2)"}}},
+       {{.kind = Kind::kBareLineFeed, .file = "in1.dat", .at = {2}, .count = 1, .line_ends = LineEnds::kMixed,
+         .path = path("in1.dat")}}},
       {"UTF-8 with DOS line ends", [&] { Put("in4.dat", "na\xc3\xafve\r\ncaf\xc3\xa9\r\n"); },
-       {{Kind::kUtf8, "in4.dat",
-         "looks like UTF-8 text: \"\xc3\xaf\" shows as \"\xe2\x94\x9c\xc2\xbb\"; convert it: iconv -f UTF-8 -t "
-         "CP437 " + (folder_ / "in4.dat").string() + " > "}}},
+       {{.kind = Kind::kUtf8, .file = "in4.dat", .character = "\xc3\xaf", .path = path("in4.dat")}}},
       {"UTF-8 from a Unix editor, with quotes code page 437 lacks",
        [&] { Put("in4.dat", "it\xe2\x80\x99s \xe2\x80\x9c" "fine\xe2\x80\x9d\ncaf\xc3\xa9\n"); },
-       {{Kind::kUtf8, "in4.dat",
-         "looks like UTF-8 text with Unix line ends: \"\xe2\x80\x99\" shows as \"\xce\x93\xc3\x87\xc3\x96\", and 3 "
-         "characters have no glyph in code page 437; convert it: iconv -f UTF-8 -t CP437//TRANSLIT " +
-             (folder_ / "in4.dat").string() + " | sed 's/$/\\r/' > "}}},
+       {{.kind = Kind::kUtf8, .file = "in4.dat", .character = "\xe2\x80\x99", .no_glyph = 3,
+         .line_ends = LineEnds::kUnix, .path = path("in4.dat")}}},
       {"code page 437 is not mistaken for UTF-8", [&] { Put("in4.dat", "Zo\x89 \xc9\xcd\xcd\xbb caf\x82\r\n"); }, {}},
       {"text after a Ctrl-Z", [&] { Put("dt5.dat", "shown\r\n\x1aNEVER SHOWN\r\n"); },
-       {{Kind::kAfterCtrlZ, "dt5.dat", "has 13 bytes after the Ctrl-Z on line 2, which the letter never shows"}}},
+       {{.kind = Kind::kAfterCtrlZ, .file = "dt5.dat", .at = {2}, .count = 1, .bytes = 13}}},
       {"more Ctrl-Zs after the first are padding", [&] { Put("dt5.dat", "shown\r\n\x1a\x1a\x1a"); }, {}},
-      {"an empty file", [&] { Put("dt6.dat", "\x1a"); },
-       {{Kind::kEmpty, "dt6.dat", "holds no text: its screen stays empty"}}},
+      {"an empty file", [&] { Put("dt6.dat", "\x1a"); }, {{.kind = Kind::kEmpty, .file = "dt6.dat"}}},
       {"a page that ends on a heading", [&] { Put("AC.DAT", page + "AMBITION\r\n" + Lines(3, "\"a quote\"")); },
-       {{Kind::kHeadingAtPageEnd, "AC.DAT",
-         "page 1 ends on the heading \"AMBITION\", whose text is on page 2: pad with empty lines so that the "
-         "heading starts page 2"}}},
+       {{.kind = Kind::kHeadingAtPageEnd, .file = "AC.DAT", .at = {1}, .count = 1, .shown = {"AMBITION"}}}},
       {"a capitals line before an empty line is no heading",
        [&] { Put("AC.DAT", page + "THE END\r\n\r\n" + Lines(3, "\"a quote\"")); }, {}},
       {"a heading that ends the file heads nothing", [&] { Put("AC.DAT", page + "FIN\r\n"); }, {}},
       {"a page of one line", [&] { Put("towhom.dat", Lines(23) + "       A Friend\r\n"); },
-       {{Kind::kLonePage, "towhom.dat", "page 2 holds only one line, \"A Friend\""}}},
+       {{.kind = Kind::kLonePage, .file = "towhom.dat", .at = {2}, .count = 1, .shown = {"A Friend"}}}},
       {"a page of empty lines", [&] { Put("towhom.dat", Lines(23) + "\r\n\r\n"); },
-       {{Kind::kLonePage, "towhom.dat", "page 2 shows only empty lines"}}},
+       {{.kind = Kind::kLonePage, .file = "towhom.dat", .at = {2}, .count = 1, .shown = {""}}}},
   };
   for (const auto& c : cases) {
     Reset();
@@ -195,16 +190,70 @@ TEST_F(FixtureDisk, EachFaultIsFoundWhereTheReaderWouldMeetIt) {
   }
 }
 
+// The words of each kind of finding, as the report prints them.
+TEST(Describe, SaysWhatTheReaderMeetsAndWhatToDo) {
+  const struct {
+    Finding finding;
+    const char* says;
+  } cases[] = {
+      {{.kind = Kind::kCannotOpen, .menu = "Wistlore", .title = "Pool", .file = "pool.dat", .dos_error = 2,
+        .report = "Runtime error 002 at 1234:0056."},
+       "Wistlore, \"Pool\" (pool.dat): is missing: the letter stops there with \"Runtime error 002 at 1234:0056.\""},
+      {{.kind = Kind::kCannotOpen, .menu = "Deep Thoughts", .title = "Page 3", .file = "DT3.DAT", .dos_error = 5,
+        .report = "Runtime error 005 at 1234:0056."},
+       "Deep Thoughts, \"Page 3\" (DT3.DAT): cannot be opened (access denied): the letter stops there with "
+       "\"Runtime error 005 at 1234:0056.\""},
+      {{.kind = Kind::kCannotRead, .menu = "Love Poems", .title = "Dreams Of Passion", .file = "dreams.dat",
+        .dos_error = 162},
+       "Love Poems, \"Dreams Of Passion\" (dreams.dat): cannot be read to its end (general failure)"},
+      {{.kind = Kind::kUnseen, .menu = "Wistlore", .title = "Hiding", .file = "hideseek.dat", .rows = 32, .room = 17},
+       "Wistlore, \"Hiding\" (hideseek.dat): its first 32 lines scroll out of sight before the wait (17 lines show "
+       "whole here)"},
+      {{.kind = Kind::kUnseen, .menu = "M", .title = "T", .file = "f", .at = {2, 4, 6, 8, 10}, .count = 7,
+        .paged = true, .rows = 9},
+       "M, \"T\" (f): on pages 2, 4, 6, 8, 10 and 2 more, 9 lines scroll out of sight before the waits"},
+      {{.kind = Kind::kWide, .menu = "M", .title = "T", .file = "f", .at = {2}, .count = 1, .columns = 80},
+       "M, \"T\" (f): line 2 is 80 columns wide, so the screen row below it stays empty; keep lines to 79 columns"},
+      {{.kind = Kind::kWide, .menu = "M", .title = "T", .file = "f", .at = {1, 3}, .count = 2, .columns = 95},
+       "M, \"T\" (f): lines 1 and 3 are 80 columns or wider (up to 95): each wraps onto the next screen row or "
+       "leaves it empty; keep lines to 79 columns"},
+      {{.kind = Kind::kHeadingAtPageEnd, .menu = "Quotes", .title = "A - C", .file = "AC.DAT", .at = {1, 3},
+        .count = 2, .shown = {"AMBITION", "CARE"}},
+       "Quotes, \"A - C\" (AC.DAT): pages 1 and 3 end on a heading (\"AMBITION\", \"CARE\") whose text is on the "
+       "next page: pad with empty lines so that each heading starts the next page"},
+      {{.kind = Kind::kLonePage, .menu = "M", .title = "T", .file = "f", .at = {2, 5}, .count = 2, .shown = {"", "x"}},
+       "M, \"T\" (f): pages 2 and 5 hold one line or none"},
+      {{.kind = Kind::kBareLineFeed, .menu = "M", .title = "T", .file = "in1.dat", .at = {2}, .count = 3,
+        .line_ends = LineEnds::kMixed, .path = "d/in1.dat"},
+       "M, \"T\" (in1.dat): has 3 line feeds without a carriage return (the first at the end of line 2), after "
+       "which the text steps down without going back to the left edge; end every line with CR LF: "
+       "sed 's/\\r*$/\\r/' d/in1.dat > d/in1.dat.new && mv d/in1.dat.new d/in1.dat"},
+      {{.kind = Kind::kUnixText, .menu = "M", .title = "T", .file = "in1.dat", .line_ends = LineEnds::kUnix,
+        .path = "in1.dat"},
+       "M, \"T\" (in1.dat): has Unix line ends (a line feed alone), so its lines step down the screen in a "
+       "staircase; give it DOS line ends: sed 's/$/\\r/' in1.dat > in1.dat.new && mv in1.dat.new in1.dat"},
+      {{.kind = Kind::kUtf8, .menu = "M", .title = "T", .file = "in4.dat", .character = "\xe2\x80\x99",
+        .no_glyph = 3, .line_ends = LineEnds::kUnix, .path = "my disk/in4.dat"},
+       "M, \"T\" (in4.dat): looks like UTF-8 text with Unix line ends: \"\xe2\x80\x99\" shows as "
+       "\"\xce\x93\xc3\x87\xc3\x96\", and 3 characters have no glyph in code page 437; convert it: iconv -f UTF-8 -t "
+       "CP437//TRANSLIT 'my disk/in4.dat' | sed 's/$/\\r/' > 'my disk/in4.dat.new' && mv 'my disk/in4.dat.new' "
+       "'my disk/in4.dat'"},
+      {{.kind = Kind::kAfterCtrlZ, .menu = "M", .title = "T", .file = "f", .at = {2}, .count = 1, .bytes = 13},
+       "M, \"T\" (f): has 13 bytes after the Ctrl-Z on line 2, which the letter never shows"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Describe(c.finding), c.says);
+}
+
 // The first sample disk, whose long files the tour still reads: what the
 // letter did to them is what made them move.
 TEST_F(FixtureDisk, TheLongFirstVersionsAreFoundOut) {
   Overlay("long");
   ExpectFindings(Check(),
-                 {{Kind::kUnseen, "NEWSPAPR.DAT", "Wistlore, \"Paper Route\" (NEWSPAPR.DAT): its first 21 lines"},
-                  {Kind::kUnseen, "hideseek.dat", "its first 32 lines scroll out of sight"},
-                  {Kind::kUnseen, "dt18.dat", "Deep Thoughts, \"Page 18\" (dt18.dat): its first 7 lines"},
-                  {Kind::kLonePage, "towhom.dat", "page 2 holds only one line, \"A Friend\""},
-                  {Kind::kHeadingAtPageEnd, "AC.DAT", "page 1 ends on the heading \"AMBITION\""}},
+                 {{.kind = Kind::kUnseen, .file = "NEWSPAPR.DAT", .rows = 21, .room = 17},
+                  {.kind = Kind::kUnseen, .file = "hideseek.dat", .rows = 32, .room = 17},
+                  {.kind = Kind::kUnseen, .file = "dt18.dat", .rows = 7, .room = 24},
+                  {.kind = Kind::kLonePage, .file = "towhom.dat", .at = {2}, .count = 1, .shown = {"A Friend"}},
+                  {.kind = Kind::kHeadingAtPageEnd, .file = "AC.DAT", .at = {1}, .count = 1, .shown = {"AMBITION"}}},
                  "the long fixture");
 }
 
@@ -252,9 +301,7 @@ class FailingDisk : public Disk {
 TEST_F(FixtureDisk, AReadThatFailsIsTheLettersRunTimeError) {
   FailingDisk disk(folder_, "dreams.dat", 40);
   ExpectFindings(CheckDisk(disk),
-                 {{Kind::kCannotRead, "dreams.dat",
-                   "Love Poems, \"Dreams Of Passion\" (dreams.dat): cannot be read (general failure): the letter "
-                   "stops there with \"Runtime error 162 at "}},
+                 {{.kind = Kind::kCannotRead, .file = "dreams.dat", .dos_error = 162, .report = "Runtime error 162 at "}},
                  "a failing read");
 }
 

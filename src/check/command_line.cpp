@@ -36,7 +36,7 @@ class FolderDisk : public Disk {
 
   Drive& drive() override { return drive_; }
   std::string NameOf(std::string_view name) override { return drive_.NameInFolder(name); }
-  std::string PathOf(std::string_view name) override {
+  std::optional<std::string> PathOf(std::string_view name) override {
     const std::string file = NameOf(name);
     if (folder_ == ".") return file;
     return folder_ + (folder_.ends_with('/') ? "" : "/") + file;
@@ -50,11 +50,13 @@ class FolderDisk : public Disk {
 // Drive A as a diskette: an image file or the floppy drive itself.
 class DisketteDisk : public Disk {
  public:
-  explicit DisketteDisk(std::string path) : drive_(OpenImageDrive(std::move(path))) {}
+  explicit DisketteDisk(std::string path) : path_(path), drive_(OpenImageDrive(std::move(path))) {}
 
   Drive& drive() override { return *drive_; }
+  std::optional<std::string> Image() override { return path_; }
 
  private:
+  std::string path_;
   std::unique_ptr<Drive> drive_;
 };
 
@@ -126,17 +128,12 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     return kUsage;
   }
 
-  const std::vector<Finding> findings = CheckDisk(*disk);
+  std::vector<Finding> findings;
   if (quiet) {
+    findings = CheckDisk(*disk);
     out << findings.size() << "\n";
   } else {
-    for (const Finding& finding : findings) out << Describe(finding) << "\n";
-    const size_t items = AllItems().size();
-    if (findings.empty()) {
-      out << "All " << items << " items are there and show whole.\n";
-    } else {
-      out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << items << " items.\n";
-    }
+    findings = WriteReport(*disk, out);
   }
   return findings.empty() ? kAllWhole : kFound;
 }
