@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,56 @@ TEST(Describe, SaysWhatTheReaderMeetsAndWhatToDo) {
        "M, \"T\" (f): has 13 bytes after the Ctrl-Z on line 2, which the letter never shows"},
   };
   for (const auto& c : cases) EXPECT_EQ(Describe(c.finding), c.says);
+}
+
+// No byte of the report may act on a terminal: nothing below 32 but the line
+// feeds that end its lines, no DEL and no C1 control in UTF-8.
+void ExpectSafeOnATerminal(const std::string& report) {
+  for (size_t i = 0; i < report.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(report[i]);
+    EXPECT_TRUE(byte >= 0x20 || byte == '\n') << "byte " << int(byte) << " at " << i << " of\n" << report;
+    EXPECT_NE(byte, 0x7F) << report;
+    if (byte == 0xC2 && i + 1 < report.size()) {
+      EXPECT_FALSE(static_cast<uint8_t>(report[i + 1]) < 0xA0) << "a C1 control at " << i << " of\n" << report;
+    }
+  }
+}
+
+// A folder whose name holds an escape sequence and a quote, and files whose
+// text holds C1 controls: the report shows them escaped, and the commands it
+// suggests, run by a shell as they stand, mend the file they name.
+TEST_F(FixtureDisk, WhatCameFromTheDiskIsQuotedAndTheCommandsCanBePasted) {
+  const fs::path hostile = folder_ / "it's\x1b]0;x\x07";
+  fs::copy(LETTER_DISK_DIR, hostile);
+  const auto put = [&](const char* name, const std::string& content) {
+    std::ofstream(hostile / name, std::ios::binary) << content;
+  };
+  // U+009B is CSI to an 8-bit terminal; the heading holds ESC and CSI glyphs.
+  put("in4.dat", "\xc2\x9b" "2J caf\xc3\xa9\nna\xc3\xafve\n");
+  put("IN1.DAT", "one\ntwo\n");
+  put("AC.DAT", Lines(22, "\"a quote\"") + "AMBITION \x1b[2J\r\n" + Lines(3, "\"a quote\""));
+
+  std::string out;
+  EXPECT_EQ(Run({hostile.string()}, &out), kFound);
+  ExpectSafeOnATerminal(out);
+  EXPECT_NE(out.find("\"\\x9B\" shows as \"\xe2\x94\xac\xc2\xa2\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"AMBITION \xe2\x86\x90[2J\""), std::string::npos) << out;
+
+  // Each suggested command is what follows the last ": " of its line.
+  std::istringstream lines(out);
+  int commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("iconv") == std::string::npos && line.find("sed") == std::string::npos) continue;
+    const std::string command = line.substr(line.rfind(": ") + 2);
+    // $'...' is read by bash, the shell a reader pastes into, and not by dash.
+    std::string quoted = "'";
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    EXPECT_EQ(std::system(("cd / && exec bash -c " + quoted + "'").c_str()), 0) << command;
+    ++commands;
+  }
+  EXPECT_EQ(commands, 2) << out;
+  EXPECT_EQ(Contents(hostile / "IN1.DAT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(Contents(hostile / "in4.dat"), "?2J caf\x82\r\nna\x8bve\r\n");
 }
 
 // The first sample disk, whose long files the tour still reads: what the

@@ -8,6 +8,7 @@
 #include "check/file_scan.hpp"
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "console/outside_text.hpp"
 #include "console/screen.hpp"
 #include "console/stops.hpp"
 #include "reader/catalogue.hpp"
@@ -231,19 +232,6 @@ std::string DosErrorName(int code) {
   }
 }
 
-// A path as a shell takes it: quoted unless it is plain, and never taken
-// for an option.
-std::string ShellWord(std::string path) {
-  if (path.starts_with('-')) path = "./" + path;
-  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
-                           std::string::npos) {
-    return path;
-  }
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string GlyphsOf(const std::string& bytes) {
   std::string shown;
   for (char c : bytes) shown += Cp437ToUtf8(static_cast<uint8_t>(c));
@@ -438,7 +426,9 @@ class Wording {
 
   std::string HeadingAtPageEnd() const {
     std::string headings;
-    for (const std::string& heading : f_.shown) headings += (headings.empty() ? "\"" : ", \"") + heading + "\"";
+    for (const std::string& heading : f_.shown) {
+      headings += (headings.empty() ? "\"" : ", \"") + OutsideText(heading) + "\"";
+    }
     if (f_.count == 1) {
       const std::string next = std::to_string(f_.at.front() + 1);
       return "page " + First() + " ends on the heading " + headings + ", whose text is on page " + next +
@@ -450,14 +440,16 @@ class Wording {
 
   std::string LonePage() const {
     if (f_.count > 1) return "pages " + Numbers(f_.at, f_.count) + " hold one line or none";
-    if (!f_.shown.front().empty()) return "page " + First() + " holds only one line, \"" + f_.shown.front() + "\"";
+    if (!f_.shown.front().empty()) {
+      return "page " + First() + " holds only one line, \"" + OutsideText(f_.shown.front()) + "\"";
+    }
     return "page " + First() + " shows only empty lines";
   }
 
   std::string Utf8() const {
     std::string what = "looks like UTF-8 text";
     if (f_.line_ends == LineEnds::kUnix) what += " with Unix line ends";
-    what += ": \"" + f_.character + "\" shows as \"" + GlyphsOf(f_.character) + "\"";
+    what += ": \"" + OutsideText(f_.character) + "\" shows as \"" + OutsideText(GlyphsOf(f_.character)) + "\"";
     std::string target = "CP437";
     if (f_.no_glyph > 0) {
       what += ", and " + Count(f_.no_glyph, "character has", "characters have") + " no glyph in code page 437";
@@ -496,7 +488,7 @@ std::vector<Finding> CheckDisk(Disk& disk) {
 }
 
 std::string Describe(const Finding& finding) {
-  return finding.menu + ", \"" + finding.title + "\" (" + finding.file + "): " + Wording(finding).What();
+  return finding.menu + ", \"" + finding.title + "\" (" + OutsideText(finding.file) + "): " + Wording(finding).What();
 }
 
 void WriteReport(const std::vector<Finding>& findings, std::ostream& out) {
