@@ -1,6 +1,7 @@
 // letter-check over fixture disks: the sample disk with one thing wrong, and
 // what the checker must say about it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +17,9 @@
 
 #include "check/check.hpp"
 #include "check/command_line.hpp"
+#include "check/file_scan.hpp"
 #include "console/host_drive.hpp"
+#include "support/memory_drive.hpp"
 #include "support/test_folder.hpp"
 
 // Expected findings name only the fields that matter to them; the rest keep
@@ -293,6 +296,64 @@ TEST_F(FixtureDisk, WhatCameFromTheDiskIsQuotedAndTheCommandsCanBePasted) {
   EXPECT_EQ(commands, 2) << out;
   EXPECT_EQ(Contents(hostile / "IN1.DAT"), "one\r\ntwo\r\n");
   EXPECT_EQ(Contents(hostile / "in4.dat"), "?2J caf\x82\r\nna\x8bve\r\n");
+}
+
+// Widths as the screen makes them: a line is as wide as the columns it
+// reaches, a row's worth more for each row it wraps onto.
+TEST(FileScan, MeasuresLinesByTheScreensRules) {
+  const struct {
+    const char* what;
+    std::string line;
+    uint64_t widest;  // 0 when the line is narrower than the screen
+  } cases[] = {
+      {"79 columns", std::string(79, 'x'), 0},
+      {"80 columns", std::string(80, 'x'), 80},
+      {"a tab and a NUL are glyphs", std::string(40, '\t') + std::string(40, '\0'), 80},
+      {"a bell takes no column", std::string(40, 'x') + "\a\a\a" + std::string(39, 'x'), 0},
+      {"a backspace steps back", std::string(79, 'x') + "\b\by", 0},
+      // Past the last column the cursor is on the next row already, and a
+      // backspace there stays in its first column.
+      {"a backspace after the wrap", std::string(80, 'x') + "\by", 81},
+      {"backspaces stop at the left edge", "\b\b\b" + std::string(80, 'x'), 80},
+  };
+  for (const auto& c : cases) {
+    for (const char* end : {"\r\n", "\n", ""}) {
+      testing::MemoryDrive drive;
+      // Without a line end, the line is the file's last.
+      drive.Add("dt9.dat", "short\r\n" + c.line + end + (*end != '\0' ? "short\r\n" : ""));
+      const FileFacts facts = ScanFile(drive, "dt9.dat");
+      EXPECT_EQ(facts.widest, c.widest) << c.what;
+      EXPECT_EQ(facts.wide_count, c.widest > 0 ? 1u : 0u) << c.what;
+      if (c.widest > 0 && !facts.wide_lines.empty()) {
+        EXPECT_EQ(facts.wide_lines[0].line, 2u) << c.what;
+      }
+    }
+  }
+}
+
+// A line wider than a 32-bit count: a sparse file, read where its holes cost
+// nothing to read when the machine has such a place.
+TEST(FileScan, ALineOfTwoGigabytesIsMeasuredInFull) {
+  constexpr uint64_t kColumns = (uint64_t{1} << 31) + 100;
+  const bool in_memory = access("/dev/shm", W_OK | X_OK) == 0;
+  std::string folder = (in_memory ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+                       "/letter-check-wide-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const fs::path file = fs::path(folder) / "newspapr.dat";
+  std::ofstream(file).close();
+  fs::resize_file(file, kColumns);
+  HostDrive drive(folder);
+  const FileFacts facts = ScanFile(drive, "newspapr.dat");
+  fs::remove_all(folder);
+  EXPECT_EQ(facts.error, 0);
+  EXPECT_EQ(facts.lines, 1u);
+  EXPECT_EQ(facts.widest, kColumns);
+  ASSERT_EQ(facts.wide_lines.size(), 1u);
+  EXPECT_EQ(facts.wide_lines[0].columns, kColumns);
+  const Finding wide{.kind = Kind::kWide, .menu = "Wistlore", .title = "Paper Route", .file = "newspapr.dat",
+                     .at = {1}, .count = 1, .columns = facts.widest};
+  EXPECT_NE(Describe(wide).find("line 1 is 2147483748 columns wide and wraps"), std::string::npos)
+      << Describe(wide);
 }
 
 // The first sample disk, whose long files the tour still reads: what the

@@ -301,7 +301,7 @@ class ItemCheck {
     Finding& finding = Add(Kind::kWide);
     for (const FileFacts::WideLine& line : facts.wide_lines) finding.at.push_back(line.line);
     finding.count = facts.wide_count;
-    finding.columns = static_cast<uint64_t>(facts.widest);
+    finding.columns = facts.widest;
   }
 
   void Pages(const Viewing& viewing) {
