@@ -18,6 +18,7 @@
 #include "check/check.hpp"
 #include "check/command_line.hpp"
 #include "check/file_scan.hpp"
+#include "console/outside_text.hpp"
 #include "console/host_drive.hpp"
 #include "support/memory_drive.hpp"
 #include "support/test_folder.hpp"
@@ -242,6 +243,17 @@ TEST(Describe, SaysWhatTheReaderMeetsAndWhatToDo) {
        "\"\xce\x93\xc3\x87\xc3\x96\", and 3 characters have no glyph in code page 437; convert it: iconv -f UTF-8 -t "
        "CP437//TRANSLIT 'my disk/in4.dat' | sed 's/$/\\r/' > 'my disk/in4.dat.new' && mv 'my disk/in4.dat.new' "
        "'my disk/in4.dat'"},
+      {{.kind = Kind::kUnixText, .menu = "M", .title = "T", .file = "in1.dat", .line_ends = LineEnds::kUnix,
+        .image = "/dev/fd0"},
+       "M, \"T\" (in1.dat): has Unix line ends (a line feed alone), so its lines step down the screen in a "
+       "staircase; give it DOS line ends where the disk was made and copy it onto the disk again, or on the image "
+       "itself: d=$(mktemp -d) && mcopy -i /dev/fd0 ::in1.dat \"$d/f\" && sed 's/$/\\r/' \"$d/f\" > \"$d/g\" && "
+       "mcopy -o -i /dev/fd0 \"$d/g\" ::in1.dat; rm -r \"$d\""},
+      // Files that came from nowhere a command could reach, as in the page.
+      {{.kind = Kind::kUtf8, .menu = "M", .title = "T", .file = "in4.dat", .character = "\xc3\xa9",
+        .line_ends = LineEnds::kMixed},
+       "M, \"T\" (in4.dat): looks like UTF-8 text: \"\xc3\xa9\" shows as \"\xe2\x94\x9c\xe2\x8c\x90\"; convert it "
+       "where the disk was made (iconv -f UTF-8 -t CP437 | sed 's/\\r*$/\\r/')"},
       {{.kind = Kind::kAfterCtrlZ, .menu = "M", .title = "T", .file = "f", .at = {2}, .count = 1, .bytes = 13},
        "M, \"T\" (f): has 13 bytes after the Ctrl-Z on line 2, which the letter never shows"},
   };
@@ -259,6 +271,25 @@ void ExpectSafeOnATerminal(const std::string& report) {
       EXPECT_FALSE(static_cast<uint8_t>(report[i + 1]) < 0xA0) << "a C1 control at " << i << " of\n" << report;
     }
   }
+}
+
+// Runs what the report suggests, each command as a reader would paste it
+// into bash in `folder`; returns how many there were.
+int RunSuggestedCommands(const std::string& report, const fs::path& folder) {
+  std::istringstream lines(report);
+  int commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("iconv") == std::string::npos && line.find("sed") == std::string::npos) continue;
+    const std::string command = line.substr(line.rfind(": ") + 2);
+    std::string quoted = "'";
+    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    // $'...' is read by bash, the shell a reader pastes into, and not by dash.
+    const std::string shell = "cd " + ShellWord(folder.string()) +
+                              " && MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null exec bash -c " + quoted + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(shell.c_str()), 0) << command;
+    ++commands;
+  }
+  return commands;
 }
 
 // A folder whose name holds an escape sequence and a quote, and files whose
@@ -281,21 +312,48 @@ TEST_F(FixtureDisk, WhatCameFromTheDiskIsQuotedAndTheCommandsCanBePasted) {
   EXPECT_NE(out.find("\"\\x9B\" shows as \"\xe2\x94\xac\xc2\xa2\""), std::string::npos) << out;
   EXPECT_NE(out.find("\"AMBITION \xe2\x86\x90[2J\""), std::string::npos) << out;
 
-  // Each suggested command is what follows the last ": " of its line.
-  std::istringstream lines(out);
-  int commands = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("iconv") == std::string::npos && line.find("sed") == std::string::npos) continue;
-    const std::string command = line.substr(line.rfind(": ") + 2);
-    // $'...' is read by bash, the shell a reader pastes into, and not by dash.
-    std::string quoted = "'";
-    for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    EXPECT_EQ(std::system(("cd / && exec bash -c " + quoted + "'").c_str()), 0) << command;
-    ++commands;
-  }
-  EXPECT_EQ(commands, 2) << out;
+  EXPECT_EQ(RunSuggestedCommands(out, "/"), 2) << out;
   EXPECT_EQ(Contents(hostile / "IN1.DAT"), "one\r\ntwo\r\n");
   EXPECT_EQ(Contents(hostile / "in4.dat"), "?2J caf\x82\r\nna\x8bve\r\n");
+}
+
+// On a diskette image the file is not a path of the host: what the report
+// suggests goes through the image, and leaves files of the same name in the
+// folder it is pasted in alone.
+TEST_F(FixtureDisk, OnAnImageTheFileIsMendedOnTheImage) {
+  if (std::system("command -v mformat >/dev/null && command -v mcopy >/dev/null") != 0) {
+    GTEST_SKIP() << "mtools is not installed";
+  }
+  Put("in1.dat", "one\ntwo\n");
+  Put("in4.dat", "caf\xc3\xa9\r\n");
+  const fs::path image = scratch_.path() / "it's a disk.img";
+  const fs::path here = scratch_.path() / "here";
+  fs::create_directory(here);
+  std::string files;
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    if (entry.is_regular_file()) files += " " + ShellWord(entry.path().string());
+  }
+  const std::string make = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mformat -f 1440 -C -i " +
+                           ShellWord(image.string()) + " :: && MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -i " +
+                           ShellWord(image.string()) + files + " ::";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  for (const char* decoy : {"in1.dat", "IN1.DAT", "in4.dat", "in1.dat.new", "in4.dat.new"}) {
+    std::ofstream(here / decoy) << "an unrelated file\n";
+  }
+  const auto decoys = Snapshot(here);
+
+  std::string error;
+  std::unique_ptr<Disk> disk = OpenDisk(image.string(), &error);
+  ASSERT_NE(disk, nullptr) << error;
+  ExpectFindings(CheckDisk(*disk),
+                 {{.kind = Kind::kUnixText, .file = "in1.dat", .line_ends = LineEnds::kUnix, .image = image.string()},
+                  {.kind = Kind::kUtf8, .file = "in4.dat", .character = "\xc3\xa9", .image = image.string()}},
+                 "an image");
+  std::string out;
+  EXPECT_EQ(Run({image.string()}, &out), kFound);
+  EXPECT_EQ(RunSuggestedCommands(out, here), 2) << out;
+  EXPECT_EQ(Snapshot(here), decoys);
+  EXPECT_EQ(Run({image.string()}, &out), kAllWhole) << out;
 }
 
 // Widths as the screen makes them: a line is as wide as the columns it

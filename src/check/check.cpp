@@ -344,7 +344,6 @@ class ItemCheck {
     finding->line_ends = line_ends;
     finding->path = disk_.PathOf(name_);
     finding->image = disk_.Image();
-    if (!finding->path && !finding->image) finding->path = base_.file;
   }
 
   Disk& disk_;
@@ -377,11 +376,11 @@ class Wording {
       case Kind::kBareLineFeed:
         return "has " + Count(f_.count, "line feed", "line feeds") +
                " without a carriage return (the first at the end of line " + First() +
-               "), after which the text steps down without going back to the left edge; end every line with CR LF: " +
-               Rewrite(kEveryLineDos);
+               "), after which the text steps down without going back to the left edge; end every line with CR LF" +
+               Mend(kEveryLineDos);
       case Kind::kUnixText:
         return "has Unix line ends (a line feed alone), so its lines step down the screen in a staircase; give it "
-               "DOS line ends: " + Rewrite(kDosLineEnds);
+               "DOS line ends" + Mend(kDosLineEnds);
       case Kind::kUtf8:
         return Utf8();
       case Kind::kAfterCtrlZ:
@@ -459,16 +458,28 @@ class Wording {
     const char* line_ends = f_.line_ends == LineEnds::kDos    ? ""
                             : f_.line_ends == LineEnds::kUnix ? kDosLineEnds
                                                               : kEveryLineDos;
-    return what + "; convert it: " + Rewrite("iconv -f UTF-8 -t " + target, line_ends);
+    return what + "; convert it" + Mend("iconv -f UTF-8 -t " + target, line_ends);
   }
 
-  // `filter` run over the file, through `then` when there is one, and the
-  // result put in its place.
-  std::string Rewrite(const std::string& filter, const std::string& then = {}) const {
-    const std::string path = f_.path.value_or(f_.file);
-    const std::string file = ShellWord(path);
-    const std::string fresh = ShellWord(path + ".new");
-    return filter + " " + file + (then.empty() ? "" : " | " + then) + " > " + fresh + " && mv " + fresh + " " + file;
+  // How to mend the file, after what to do: `filter` run over it, through
+  // `then` when there is one, and the result put in its place. A command
+  // names the file itself or none: on a diskette the file is mended where
+  // the disk was made, or taken off the image and put back.
+  std::string Mend(const std::string& filter, const std::string& then = {}) const {
+    const std::string pipe = then.empty() ? "" : " | " + then;
+    if (f_.path) {
+      const std::string file = ShellWord(*f_.path);
+      const std::string fresh = ShellWord(*f_.path + ".new");
+      return ": " + filter + " " + file + pipe + " > " + fresh + " && mv " + fresh + " " + file;
+    }
+    if (f_.image) {
+      const std::string image = ShellWord(*f_.image);
+      const std::string name = ShellWord("::" + f_.file);
+      return " where the disk was made and copy it onto the disk again, or on the image itself: d=$(mktemp -d) && "
+             "mcopy -i " + image + " " + name + " \"$d/f\" && " + filter + " \"$d/f\"" + pipe +
+             " > \"$d/g\" && mcopy -o -i " + image + " \"$d/g\" " + name + "; rm -r \"$d\"";
+    }
+    return " where the disk was made (" + filter + pipe + ")";
   }
 
   // A carriage return before every line feed; the second form first takes
