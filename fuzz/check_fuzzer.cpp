@@ -2,7 +2,9 @@
 // file holds the rest, the second how many bytes each read of the drive hands
 // out. What the scan finds must not depend on how the file was read, every
 // finding must be one that its kind can have, and every line of the report
-// must be safe on a terminal.
+// must be safe on a terminal. The same bytes as a diskette image have their
+// root's folders looked into as the checker looks there for missing files:
+// only the errors a diskette gives, and no file longer than the image.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "check/check.hpp"
 #include "check/file_scan.hpp"
+#include "console/fat_drive.hpp"
 #include "console/screen.hpp"
 #include "fuzz_support.hpp"
 #include "reader/catalogue.hpp"
@@ -123,6 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckSafe(report.str());
   for (const check::Finding& finding : findings) {
     if (finding.file == item.file_name) CheckFinding(finding, whole);
+  }
+
+  FatDrive image(std::make_unique<MemorySectors>(std::vector<uint8_t>(data, data + size)));
+  std::vector<std::string> folders;
+  if (image.Subfolders(&folders) != 0) return 0;
+  for (size_t i = 0; i < folders.size() && i < 4; ++i) {
+    // A folder whose name is no 8.3 name cannot be asked for.
+    std::unique_ptr<Drive> folder = image.Subfolder(folders[i]);
+    if (!folder) continue;
+    for (const CatalogueItem& each : items) {
+      std::unique_ptr<DriveFile> file;
+      const int error = folder->Open(each.file_name, &file);
+      fuzz::Check(error == 0 || error == kFileNotFound, "a folder's open failed with another error");
+      if (error != 0) continue;
+      const check::FileFacts facts = check::ScanFile(*folder, each.file_name);
+      fuzz::Check(facts.error == 0 || facts.error == kGeneralFailure, "a folder's file failed with another error");
+      fuzz::Check(facts.text_bytes + facts.bytes_after_ctrl_z <= size, "a file longer than the image");
+    }
   }
   return 0;
 }

@@ -356,6 +356,52 @@ TEST_F(FixtureDisk, OnAnImageTheFileIsMendedOnTheImage) {
   EXPECT_EQ(Run({image.string()}, &out), kAllWhole) << out;
 }
 
+// Files copied with their folder are missing from the root one by one; when
+// one folder holds every missing one, that is the one finding.
+TEST_F(FixtureDisk, FilesCopiedOneFolderTooDeepAreFoundThere) {
+  const fs::path parent = scratch_.path() / "parent";
+  fs::create_directories(parent / "empty");
+  fs::copy(folder_, parent / "disk");
+  std::string out;
+  EXPECT_EQ(Run({parent.string()}, &out), kFound);
+  EXPECT_EQ(out, "All 75 files are in the folder disk of the drive, not in its root, where the letter looks for "
+                 "them: copy the files themselves into the root (mcopy -s, or a drag of the folder, copies the "
+                 "folder with them)\n1 finding in 75 items.\n");
+
+  // Two files left behind in a folder of their own; the rest is as it was.
+  fs::create_directory(folder_ / "old");
+  fs::rename(folder_ / "pool.dat", folder_ / "old" / "POOL.DAT");
+  fs::rename(folder_ / "AC.DAT", folder_ / "old" / "AC.DAT");
+  Put("in1.dat", "one\ntwo\n");
+  ExpectFindings(Check(),
+                 {{.kind = Kind::kInSubfolder, .file = "old", .count = 2},
+                  {.kind = Kind::kUnixText, .file = "in1.dat", .line_ends = LineEnds::kUnix,
+                   .path = (folder_ / "in1.dat").string()}},
+                 "two files in a folder");
+
+  // Missing files spread over two folders are each missing.
+  fs::create_directory(folder_ / "older");
+  fs::rename(folder_ / "old" / "AC.DAT", folder_ / "older" / "AC.DAT");
+  const std::vector<Finding> spread = Check();
+  ASSERT_EQ(spread.size(), 3u);
+  EXPECT_EQ(spread[0].kind, Kind::kCannotOpen);
+  EXPECT_EQ(spread[2].kind, Kind::kCannotOpen);
+
+  // The same on a diskette image made with `mcopy -s`.
+  if (std::system("command -v mformat >/dev/null && command -v mcopy >/dev/null") != 0) {
+    GTEST_SKIP() << "mtools is not installed";
+  }
+  const fs::path image = scratch_.path() / "deep.img";
+  const std::string make = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mformat -f 1440 -C -i " +
+                           ShellWord(image.string()) + " :: && MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null mcopy -s -i " +
+                           ShellWord(image.string()) + " " + ShellWord((parent / "disk").string()) + " ::";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  std::string error;
+  std::unique_ptr<Disk> disk = OpenDisk(image.string(), &error);
+  ASSERT_NE(disk, nullptr) << error;
+  ExpectFindings(CheckDisk(*disk), {{.kind = Kind::kInSubfolder, .file = "DISK", .count = 75}}, "mcopy -s");
+}
+
 // Widths as the screen makes them: a line is as wide as the columns it
 // reaches, a row's worth more for each row it wraps onto.
 TEST(FileScan, MeasuresLinesByTheScreensRules) {

@@ -383,6 +383,8 @@ class Wording {
                "DOS line ends" + Mend(kDosLineEnds);
       case Kind::kUtf8:
         return Utf8();
+      case Kind::kInSubfolder:
+        return InSubfolder();
       case Kind::kAfterCtrlZ:
         return "has " + Count(f_.bytes, "byte", "bytes") + " after the Ctrl-Z on line " + First() +
                ", which the letter never shows";
@@ -392,6 +394,16 @@ class Wording {
 
  private:
   std::string First() const { return f_.at.empty() ? "?" : std::to_string(f_.at.front()); }
+
+  std::string InSubfolder() const {
+    const size_t items = AllItems().size();
+    return std::string(f_.count == items ? "All " + std::to_string(items) + " files are"
+                       : f_.count == 1   ? "The missing file is"
+                                         : "The " + std::to_string(f_.count) + " missing files are all") +
+           " in the folder " + OutsideText(f_.file) +
+           " of the drive, not in its root, where the letter looks for them: copy the files themselves into the "
+           "root (mcopy -s, or a drag of the folder, copies the folder with them)";
+  }
 
   std::string CannotOpenOrRead() const {
     if (!f_.report) return "cannot be read to its end (" + DosErrorName(f_.dos_error) + ")";
@@ -490,15 +502,50 @@ class Wording {
   const Finding& f_;
 };
 
+// Files copied with the folder they were in (`mcopy -s`, a drag of the
+// folder) are missing from the root one by one; when one folder there holds
+// every one of them, that is the finding, in place of theirs.
+void LookInSubfolders(Disk& disk, const std::vector<std::string_view>& missing, std::vector<Finding>* findings) {
+  for (const std::string& name : disk.Subfolders()) {
+    std::unique_ptr<Drive> folder = disk.Subfolder(name);
+    if (!folder) continue;
+    const bool holds_all = std::all_of(missing.begin(), missing.end(), [&](std::string_view file) {
+      std::unique_ptr<DriveFile> opened;
+      return folder->Open(file, &opened) == 0;
+    });
+    if (!holds_all) continue;
+    std::erase_if(*findings, [](const Finding& finding) {
+      return finding.kind == Kind::kCannotOpen && finding.dos_error == kFileNotFound;
+    });
+    Finding finding;
+    finding.kind = Kind::kInSubfolder;
+    finding.file = name;
+    finding.count = missing.size();
+    findings->insert(findings->begin(), std::move(finding));
+    return;
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> CheckDisk(Disk& disk) {
   std::vector<Finding> findings;
-  for (const CatalogueItem& item : AllItems()) ItemCheck(disk, item, &findings).Run();
+  std::vector<std::string_view> missing;
+  for (const CatalogueItem& item : AllItems()) {
+    const size_t before = findings.size();
+    ItemCheck(disk, item, &findings).Run();
+    if (findings.size() > before && findings[before].kind == Kind::kCannotOpen &&
+        findings[before].dos_error == kFileNotFound) {
+      missing.push_back(item.file_name);
+    }
+  }
+  if (!missing.empty()) LookInSubfolders(disk, missing, &findings);
   return findings;
 }
 
 std::string Describe(const Finding& finding) {
+  // A finding about the disk as a whole names no item.
+  if (finding.kind == Kind::kInSubfolder) return Wording(finding).What();
   return finding.menu + ", \"" + finding.title + "\" (" + OutsideText(finding.file) + "): " + Wording(finding).What();
 }
 

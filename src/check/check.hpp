@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -30,6 +31,11 @@ class Disk {
   // The diskette image or drive that drive A is, when it is one: its files
   // are mended through it, never through a path of the same name.
   virtual std::optional<std::string> Image() { return std::nullopt; }
+  // The folders in drive A's root, and one of them as a drive of its own:
+  // where files copied one folder too deep are. The letter never looks
+  // there; the checker does when files are missing.
+  virtual std::vector<std::string> Subfolders() { return {}; }
+  virtual std::unique_ptr<Drive> Subfolder(const std::string&) { return nullptr; }
 };
 
 enum class Kind {
@@ -44,6 +50,7 @@ enum class Kind {
   kUnixText,          // every line ends in a line feed alone
   kUtf8,              // UTF-8 text, which shows as pairs of odd glyphs
   kAfterCtrlZ,        // text after a Ctrl-Z, never shown
+  kInSubfolder,       // the missing files are all in one folder of drive A, not in its root
 };
 
 // How a file's lines end, for the command that gives it DOS line ends.
@@ -57,12 +64,14 @@ struct Finding {
   Kind kind = Kind::kEmpty;
   std::string menu;   // "Love Poems"
   std::string title;  // "Dreams Of Passion"
-  std::string file;   // as the disk names it, byte for byte
+  std::string file;   // as the disk names it, byte for byte; for kInSubfolder the folder
 
   // The lines of the file (kWide, kBareLineFeed, kAfterCtrlZ) or the pages of
   // the view (kUnseen when paged, kHeadingAtPageEnd, kLonePage) the finding
   // is about, from 1: the first few of `count`. For kBareLineFeed, the line
-  // of the first one; `count` then counts the line feeds.
+  // of the first one; `count` then counts the line feeds. For kInSubfolder,
+  // `count` is how many of the files the folder holds, and `menu` and
+  // `title` are empty: the finding is about the disk.
   std::vector<uint64_t> at;
   uint64_t count = 0;
   // For each page of `at`: the heading it ends on (kHeadingAtPageEnd) or its

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
@@ -41,6 +42,18 @@ class FolderDisk : public Disk {
     if (folder_ == ".") return file;
     return folder_ + (folder_.ends_with('/') ? "" : "/") + file;
   }
+  std::vector<std::string> Subfolders() override {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (entry->is_directory(error)) names.push_back(entry->path().filename().string());
+    }
+    return names;
+  }
+  std::unique_ptr<Drive> Subfolder(const std::string& name) override {
+    return std::make_unique<HostDrive>(folder_ + "/" + name);
+  }
 
  private:
   std::string folder_;
@@ -54,6 +67,15 @@ class DisketteDisk : public Disk {
 
   Drive& drive() override { return *drive_; }
   std::optional<std::string> Image() override { return path_; }
+  std::vector<std::string> Subfolders() override {
+    std::vector<std::string> names;
+    if (auto* fat = dynamic_cast<FatDrive*>(drive_.get())) fat->Subfolders(&names);
+    return names;
+  }
+  std::unique_ptr<Drive> Subfolder(const std::string& name) override {
+    auto* fat = dynamic_cast<FatDrive*>(drive_.get());
+    return fat != nullptr ? fat->Subfolder(name) : nullptr;
+  }
 
  private:
   std::string path_;
