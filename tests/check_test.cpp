@@ -18,6 +18,7 @@
 #include "check/check.hpp"
 #include "check/command_line.hpp"
 #include "check/file_scan.hpp"
+#include "check/small_terminal.hpp"
 #include "console/outside_text.hpp"
 #include "console/host_drive.hpp"
 #include "support/memory_drive.hpp"
@@ -28,6 +29,10 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace letter::check {
+
+// Shown by the note's own words when an expectation fails.
+void PrintTo(const CutItem& item, std::ostream* out) { WriteRowsNote({item}, 23, *out); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -402,6 +407,60 @@ TEST_F(FixtureDisk, FilesCopiedOneFolderTooDeepAreFoundThere) {
   ExpectFindings(CheckDisk(*disk), {{.kind = Kind::kInSubfolder, .file = "DISK", .count = 75}}, "mcopy -s");
 }
 
+// What a terminal of 23 or 24 rows leaves out at an item's waits: the rows
+// the letter's window chooses, text rows farthest from the cursor first once
+// no empty row is left to spare.
+TEST_F(FixtureDisk, ASmallerTerminalsCutItemsAreNotedApartWhenAsked) {
+  const std::string wide(100, 'w');
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::vector<CutItem> at23;
+    std::vector<CutItem> at24;
+  } cases[] = {
+      {"the sample disk", [] {}, {}, {}},
+      // Its wait is on row 25, under 24 rows of text.
+      {"a page of thoughts of 24 lines", [&] { Put("in2.dat", Lines(24)); },
+       {{"Insights", "Page 2", "in2.dat", false, {1}, 1, 1}}, {}},
+      {"a page of thoughts of 24 lines, one of them empty", [&] { Put("in2.dat", Lines(12) + "\r\n" + Lines(11)); },
+       {}, {}},
+      // A wide line makes 24 rows of a page of 23 lines, and the wait is on
+      // row 25; the second page scrolled the first away and stands whole.
+      {"a poem whose first page has a wide line",
+       [&] { Put("dreams.dat", wide + "\r\n" + Lines(22) + wide + "\r\n" + Lines(21)); },
+       {{"Love Poems", "Dreams Of Passion", "dreams.dat", true, {1}, 1, 1}}, {}},
+      {"a story of 17 lines and its footer", [&] { Put("BIKES.DAT", Lines(17)); }, {}, {}},
+  };
+  for (const auto& c : cases) {
+    Reset();
+    c.make();
+    std::string error;
+    std::unique_ptr<Disk> disk = OpenDisk(folder_.string(), &error);
+    ASSERT_NE(disk, nullptr) << error;
+    EXPECT_EQ(ItemsCutAt(*disk, 23), c.at23) << c.what;
+    EXPECT_EQ(ItemsCutAt(*disk, 24), c.at24) << c.what;
+    EXPECT_EQ(ItemsCutAt(*disk, 25), std::vector<CutItem>{}) << c.what;
+  }
+
+  // The note follows the report, and does not change the exit code.
+  Reset();
+  Put("in2.dat", Lines(24));
+  std::string out;
+  std::string err;
+  EXPECT_EQ(Run({"--rows", "23", folder_.string()}, &out), kAllWhole);
+  EXPECT_EQ(out, "All 75 items are there and show whole.\n"
+                 "On a terminal of 23 rows, 1 item does not show whole at a wait:\n"
+                 "Insights, \"Page 2\" (in2.dat): 1 row of its text is left out at the wait\n");
+  EXPECT_EQ(Run({"--rows=24", folder_.string()}, &out), kAllWhole);
+  EXPECT_EQ(out, "All 75 items are there and show whole.\nOn a terminal of 24 rows every item shows whole at its "
+                 "waits.\n");
+  for (const char* rows : {"22", "0", "-3", "x", "", "99999999999"}) {
+    EXPECT_EQ(Run({"--rows", rows, folder_.string()}, &out, &err), kUsage) << rows;
+    EXPECT_EQ(err.rfind("letter-check: --rows takes a number of rows of 23 or more\n", 0), 0u) << err;
+  }
+  EXPECT_EQ(Run({folder_.string(), "--rows"}, &out, &err), kUsage);
+}
+
 // Widths as the screen makes them: a line is as wide as the columns it
 // reaches, a row's worth more for each row it wraps onto.
 TEST(FileScan, MeasuresLinesByTheScreensRules) {
@@ -539,7 +598,7 @@ TEST_F(FixtureDisk, TheCommandLine) {
   EXPECT_EQ(out, "1\n");
 
   EXPECT_EQ(Run({"--help"}, &out), kAllWhole);
-  EXPECT_EQ(out.rfind("Usage: letter-check [--quiet] [DRIVE]\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("Usage: letter-check [--quiet] [--rows N] [DRIVE]\n", 0), 0u) << out;
 
   const struct {
     std::vector<std::string> arguments;

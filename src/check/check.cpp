@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,9 +17,6 @@
 
 namespace letter::check {
 namespace {
-
-// How many pages or lines a finding names before it only counts the rest.
-constexpr size_t kNamed = 5;
 
 // "2", "2 and 5", "2, 5 and 7", "2, 5, 7, 9, 11 and 3 more".
 std::string Numbers(const std::vector<uint64_t>& named, uint64_t total) {
@@ -92,6 +90,8 @@ class Viewing : public Keyboard, public Display {
   };
 
   explicit Viewing(bool paged) : paged_(paged) {}
+  // `look` sees the screen at each wait after something was written.
+  void OnWait(std::function<void(const Wait&)> look) { at_wait_ = std::move(look); }
 
   // A viewer never asks for a number, and Enter alone would never give one.
   Key ReadKey() override { return awaiting_choice_ ? kKeyBreak : kKeyEnter; }
@@ -105,12 +105,13 @@ class Viewing : public Keyboard, public Display {
     if (end > next_row_) {
       ++stretches_;
       if (top > next_row_) {
-        if (unseen_in_.size() < kNamed) unseen_in_.push_back(stretches_);
+        if (unseen_in_.size() < kPlacesNamed) unseen_in_.push_back(stretches_);
         ++unseen_stretches_;
         unseen_rows_ += static_cast<uint64_t>(top - next_row_);
       }
-      if (paged_) LookAtPage(screen, static_cast<int>(std::max(next_row_, top) - top), static_cast<int>(end - top),
-                             top <= next_row_);
+      const int first = static_cast<int>(std::max(next_row_, top) - top);
+      if (paged_) LookAtPage(screen, first, static_cast<int>(end - top), top <= next_row_);
+      if (at_wait_) at_wait_(Wait{stretches_, screen, first, static_cast<int>(end - top)});
     }
     next_row_ = cursor + 1;  // Enter ends the line the wait stood on
   }
@@ -132,7 +133,7 @@ class Viewing : public Keyboard, public Display {
   // up to `end`; `whole` when none of them scrolled away.
   void LookAtPage(const Screen& screen, int first, int end, bool whole) {
     if (pending_heading_ && whole && first < end && !RowIsEmpty(screen, first)) {
-      if (headings_.size() < kNamed) headings_.push_back(*pending_heading_);
+      if (headings_.size() < kPlacesNamed) headings_.push_back(*pending_heading_);
       ++heading_count_;
     }
     pending_heading_.reset();
@@ -145,7 +146,7 @@ class Viewing : public Keyboard, public Display {
       }
     }
     if (lines <= 1) {
-      if (lone_pages_.size() < kNamed) lone_pages_.push_back({stretches_, lines == 1 ? Shown(screen, last) : ""});
+      if (lone_pages_.size() < kPlacesNamed) lone_pages_.push_back({stretches_, lines == 1 ? Shown(screen, last) : ""});
       ++lone_count_;
     }
     if (first < end && RowLooksLikeHeading(screen, end - 1)) {
@@ -154,6 +155,7 @@ class Viewing : public Keyboard, public Display {
   }
 
   bool paged_;
+  std::function<void(const Wait&)> at_wait_;
   bool awaiting_choice_ = false;
   int64_t next_row_ = 0;  // of the view: where the next writing lands
   uint64_t stretches_ = 0;  // of writing, each closed by a wait
@@ -236,6 +238,16 @@ std::string GlyphsOf(const std::string& bytes) {
   std::string shown;
   for (char c : bytes) shown += Cp437ToUtf8(static_cast<uint8_t>(c));
   return shown;
+}
+
+// An item cut at a small terminal, after its menu, title and file.
+std::string CutWords(const CutItem& item) {
+  const std::string rows = std::to_string(item.rows) + (item.rows == 1 ? " row" : " rows");
+  std::string what = item.menu + ", \"" + item.title + "\" (" + OutsideText(item.file) + "): ";
+  if (!item.paged) return what + rows + " of its text " + (item.rows == 1 ? "is" : "are") + " left out at the wait";
+  return what + (item.count == 1 ? "on page " : "on pages ") + Numbers(item.at, item.count) + ", " +
+         (item.count == 1 ? "" : "up to ") + rows + " of text " + (item.rows == 1 ? "is" : "are") +
+         " left out at the " + (item.count == 1 ? "wait" : "waits");
 }
 
 class ItemCheck {
@@ -559,10 +571,29 @@ void WriteReport(const std::vector<Finding>& findings, std::ostream& out) {
   }
 }
 
+void ViewEveryItem(Disk& disk, const std::function<void(const CatalogueItem&, const Wait&)>& look) {
+  for (const CatalogueItem& item : AllItems()) {
+    Viewing viewing(item.row->viewer == Viewer::kPaged);
+    viewing.OnWait([&](const Wait& wait) { look(item, wait); });
+    Show(*item.row, disk.drive(), viewing);
+  }
+}
+
 std::vector<Finding> WriteReport(Disk& disk, std::ostream& out) {
   std::vector<Finding> findings = CheckDisk(disk);
   WriteReport(findings, out);
   return findings;
+}
+
+void WriteRowsNote(const std::vector<CutItem>& items, int rows, std::ostream& out) {
+  const std::string terminal = "On a terminal of " + std::to_string(rows) + " rows";
+  if (items.empty()) {
+    out << terminal << " every item shows whole at its waits.\n";
+    return;
+  }
+  out << terminal << ", " << items.size() << (items.size() == 1 ? " item does" : " items do")
+      << " not show whole at a wait:\n";
+  for (const CutItem& item : items) out << CutWords(item) << "\n";
 }
 
 }  // namespace letter::check

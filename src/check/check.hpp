@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "console/drive.hpp"
+#include "console/screen.hpp"
+#include "reader/catalogue.hpp"
 
 namespace letter::check {
 
@@ -59,6 +62,9 @@ enum class LineEnds {
   kUnix,   // every one a line feed alone
   kMixed,  // some of each
 };
+
+// How many lines or pages a finding names before it only counts the rest.
+inline constexpr size_t kPlacesNamed = 5;
 
 struct Finding {
   Kind kind = Kind::kEmpty;
@@ -119,5 +125,37 @@ std::string Describe(const Finding& finding);
 void WriteReport(const std::vector<Finding>& findings, std::ostream& out);
 // The same for the disk, checked here; returns what was found.
 std::vector<Finding> WriteReport(Disk& disk, std::ostream& out);
+
+// One wait of an item's view: the screen as it stands, and the rows of it
+// written since the wait before, from `first` up to `end`. Waits are counted
+// from 1, each after something was written: for a paged view, its pages.
+struct Wait {
+  uint64_t number;
+  const Screen& screen;
+  int first;
+  int end;
+};
+
+// Shows every item as CheckDisk does and hands each wait to `look`.
+void ViewEveryItem(Disk& disk, const std::function<void(const CatalogueItem&, const Wait&)>& look);
+
+// An item that a terminal of fewer than 25 rows cannot show whole at a wait
+// (see small_terminal.hpp): a note for the author, apart from the findings.
+struct CutItem {
+  std::string menu;
+  std::string title;
+  std::string file;  // as the disk names it
+  bool paged = false;
+  // The waits (pages, for a paged view) that leave rows of text out: the
+  // first few of `count`, and the most rows left out at one of them.
+  std::vector<uint64_t> at;
+  uint64_t count = 0;
+  uint64_t rows = 0;
+
+  friend bool operator==(const CutItem&, const CutItem&) = default;
+};
+
+// The note: a line that says what was looked at, then one for each item.
+void WriteRowsNote(const std::vector<CutItem>& items, int rows, std::ostream& out);
 
 }  // namespace letter::check

@@ -8,15 +8,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "check/small_terminal.hpp"
 #include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "reader/catalogue.hpp"
+#include "terminal/tty_display.hpp"
 
 namespace letter::check {
 namespace {
 
+constexpr int kLeastRows = TtyDisplay::kLeastRows;
+
 constexpr const char* kUsageText =
-    "Usage: letter-check [--quiet] [DRIVE]\n"
+    "Usage: letter-check [--quiet] [--rows N] [DRIVE]\n"
     "Shows every item of the letter from DRIVE (a folder, a diskette image or\n"
     "a floppy drive; the current folder without one) as the letter would, and\n"
     "reports what a reader would miss: files missing or unreadable, lines that\n"
@@ -25,6 +29,8 @@ constexpr const char* kUsageText =
     "a Ctrl-Z.\n"
     "\n"
     "  -q, --quiet   print only the number of findings\n"
+    "  --rows N      also note the items a terminal of N rows (23 or more)\n"
+    "                cannot show whole at a wait\n"
     "  -h, --help    print this and exit\n"
     "\n"
     "Exit status: 0 when every item is there and shows whole, 1 when something\n"
@@ -82,6 +88,14 @@ class DisketteDisk : public Disk {
   std::unique_ptr<Drive> drive_;
 };
 
+// A terminal's height as typed: the letter needs at least its least.
+std::optional<int> ParseRows(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int rows = std::stoi(text);
+  if (rows < kLeastRows) return {};
+  return rows;
+}
+
 }  // namespace
 
 std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
@@ -122,14 +136,24 @@ std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
 int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   bool quiet = false;
   bool options_done = false;
+  std::optional<int> rows;
   std::vector<std::string> drives;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options_done || argument.empty() || argument[0] != '-' || argument == "-") {
       drives.push_back(argument);
     } else if (argument == "--") {
       options_done = true;
     } else if (argument == "-q" || argument == "--quiet") {
       quiet = true;
+    } else if (argument == "--rows" || argument.starts_with("--rows=")) {
+      std::string value = argument == "--rows" ? (i + 1 < arguments.size() ? arguments[++i] : "") : argument.substr(7);
+      rows = ParseRows(value);
+      if (!rows) {
+        err << "letter-check: --rows takes a number of rows of " << kLeastRows
+            << " or more\nTry 'letter-check --help'.\n";
+        return kUsage;
+      }
     } else if (argument == "-h" || argument == "--help") {
       out << kUsageText;
       return kAllWhole;
@@ -157,6 +181,7 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
   } else {
     findings = WriteReport(*disk, out);
   }
+  if (rows) WriteRowsNote(ItemsCutAt(*disk, *rows), *rows, out);
   return findings.empty() ? kAllWhole : kFound;
 }
 
