@@ -575,9 +575,10 @@ class FailingDisk : public Disk {
 
 TEST_F(FixtureDisk, AReadThatFailsIsTheLettersRunTimeError) {
   FailingDisk disk(folder_, "dreams.dat", 40);
-  ExpectFindings(CheckDisk(disk),
-                 {{.kind = Kind::kCannotRead, .file = "dreams.dat", .dos_error = 162, .report = "Runtime error 162 at "}},
-                 "a failing read");
+  ExpectFindings(
+      CheckDisk(disk),
+      {{.kind = Kind::kCannotRead, .file = "dreams.dat", .dos_error = 162, .report = "Runtime error 162 at "}},
+      "a failing read");
 }
 
 TEST_F(FixtureDisk, TheCommandLine) {
