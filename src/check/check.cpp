@@ -240,16 +240,6 @@ std::string GlyphsOf(const std::string& bytes) {
   return shown;
 }
 
-// An item cut at a small terminal, after its menu, title and file.
-std::string CutWords(const CutItem& item) {
-  const std::string rows = std::to_string(item.rows) + (item.rows == 1 ? " row" : " rows");
-  std::string what = item.menu + ", \"" + item.title + "\" (" + OutsideText(item.file) + "): ";
-  if (!item.paged) return what + rows + " of its text " + (item.rows == 1 ? "is" : "are") + " left out at the wait";
-  return what + (item.count == 1 ? "on page " : "on pages ") + Numbers(item.at, item.count) + ", " +
-         (item.count == 1 ? "" : "up to ") + rows + " of text " + (item.rows == 1 ? "is" : "are") +
-         " left out at the " + (item.count == 1 ? "wait" : "waits");
-}
-
 class ItemCheck {
  public:
   ItemCheck(Disk& disk, const CatalogueItem& item, std::vector<Finding>* findings)
@@ -513,6 +503,16 @@ class Wording {
 
   const Finding& f_;
 };
+
+// An item cut at a small terminal, after its menu, title and file.
+std::string CutWords(const CutItem& item) {
+  const std::string rows = std::to_string(item.rows) + (item.rows == 1 ? " row" : " rows");
+  std::string what = item.menu + ", \"" + item.title + "\" (" + OutsideText(item.file) + "): ";
+  if (!item.paged) return what + rows + " of its text " + (item.rows == 1 ? "is" : "are") + " left out at the wait";
+  return what + (item.count == 1 ? "on page " : "on pages ") + Numbers(item.at, item.count) + ", " +
+         (item.count == 1 ? "" : "up to ") + rows + " of text " + (item.rows == 1 ? "is" : "are") +
+         " left out at the " + (item.count == 1 ? "wait" : "waits");
+}
 
 // Files copied with the folder they were in (`mcopy -s`, a drag of the
 // folder) are missing from the root one by one; when one folder there holds
