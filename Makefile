@@ -11,7 +11,7 @@ PREFIX := /usr/local
 DESTDIR :=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS := 300
-FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image
+FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image check
 
 .PHONY: all build letter sanitize fuzz-build fuzz run test bench clean web install uninstall deb
 

@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <string_view>
 
+#include <filesystem>
+#include <optional>
+
+#include "check/small_terminal.hpp"
 #include "console/dos_words.hpp"
 #include "console/drive_at.hpp"
+#include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
 #include "console/outside_text.hpp"
 #include "reader/catalogue.hpp"
+#include "terminal/tty_display.hpp"
 
 #ifndef LETTER_VERSION
 #error "LETTER_VERSION comes from the build's project version"
@@ -16,8 +22,10 @@
 namespace letter::check {
 namespace {
 
+constexpr int kLeastRows = TtyDisplay::kLeastRows;
+
 std::string UsageText(const std::string& sample_disk) {
-  return "Usage: letter-check [--quiet] [DRIVE]\n"
+  return "Usage: letter-check [--quiet] [--rows N] [DRIVE]\n"
          "Shows every item of the letter from DRIVE (a folder, a diskette image or\n"
          "a floppy drive) as the letter would, and reports what a reader would miss:\n"
          "files missing or unreadable, lines that scroll out of sight before the\n"
@@ -30,6 +38,8 @@ std::string UsageText(const std::string& sample_disk) {
                               : "else the sample disk:\n  " + OutsideText(sample_disk) + "\n") +
          "\n"
          "  -q, --quiet    print only the number of findings\n"
+         "      --rows N   also note the items a terminal of N rows (23 or more)\n"
+         "                 cannot show whole at a wait\n"
          "  -h, --help     print this and exit\n"
          "      --version  print the version and exit\n"
          "\n"
@@ -47,10 +57,22 @@ class FolderDisk : public Disk {
 
   Drive& drive() override { return *drive_; }
   std::string NameOf(std::string_view name) override { return drive_->NameInFolder(name); }
-  std::string PathOf(std::string_view name) override {
+  std::optional<std::string> PathOf(std::string_view name) override {
     const std::string file = NameOf(name);
     if (folder_ == ".") return file;
     return folder_ + (folder_.ends_with('/') ? "" : "/") + file;
+  }
+  std::vector<std::string> Subfolders() override {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (entry->is_directory(error)) names.push_back(entry->path().filename().string());
+    }
+    return names;
+  }
+  std::unique_ptr<Drive> Subfolder(const std::string& name) override {
+    return std::make_unique<HostDrive>(folder_ + "/" + name);
   }
 
  private:
@@ -61,13 +83,32 @@ class FolderDisk : public Disk {
 // Drive A as a diskette: an image file or the floppy drive itself.
 class DisketteDisk : public Disk {
  public:
-  explicit DisketteDisk(std::unique_ptr<Drive> drive) : drive_(std::move(drive)) {}
+  DisketteDisk(std::string path, std::unique_ptr<Drive> drive) : path_(std::move(path)), drive_(std::move(drive)) {}
 
   Drive& drive() override { return *drive_; }
+  std::optional<std::string> Image() override { return path_; }
+  std::vector<std::string> Subfolders() override {
+    std::vector<std::string> names;
+    if (auto* fat = dynamic_cast<FatDrive*>(drive_.get())) fat->Subfolders(&names);
+    return names;
+  }
+  std::unique_ptr<Drive> Subfolder(const std::string& name) override {
+    auto* fat = dynamic_cast<FatDrive*>(drive_.get());
+    return fat != nullptr ? fat->Subfolder(name) : nullptr;
+  }
 
  private:
+  std::string path_;
   std::unique_ptr<Drive> drive_;
 };
+
+// A terminal's height as typed: the letter needs at least its least.
+std::optional<int> ParseRows(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int rows = std::stoi(text);
+  if (rows < kLeastRows) return {};
+  return rows;
+}
 
 }  // namespace
 
@@ -89,20 +130,29 @@ std::unique_ptr<Disk> OpenDisk(const std::string& where, std::string* error) {
     at.drive.release();
     return std::make_unique<FolderDisk>(where, std::unique_ptr<HostDrive>(folder));
   }
-  return std::make_unique<DisketteDisk>(std::move(at.drive));
+  return std::make_unique<DisketteDisk>(where, std::move(at.drive));
 }
 
 int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   bool quiet = false;
   bool options_done = false;
+  std::optional<int> rows;
   std::vector<std::string> drives;
-  for (const std::string& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (options_done || argument.empty() || argument[0] != '-' || argument == "-") {
       drives.push_back(argument);
     } else if (argument == "--") {
       options_done = true;
     } else if (argument == "-q" || argument == "--quiet") {
       quiet = true;
+    } else if (argument == "--rows" || argument.starts_with("--rows=")) {
+      std::string value = argument == "--rows" ? (i + 1 < arguments.size() ? arguments[++i] : "") : argument.substr(7);
+      rows = ParseRows(value);
+      if (!rows) {
+        err << "letter-check: --rows takes a number of rows of " << kLeastRows << " or more" << kTryHelp;
+        return kUsage;
+      }
     } else if (argument == "-h" || argument == "--help") {
       out << UsageText(SampleDisk());
       return kAllWhole;
@@ -135,18 +185,14 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     return kUsage;
   }
 
-  const std::vector<Finding> findings = CheckDisk(*disk);
+  std::vector<Finding> findings;
   if (quiet) {
+    findings = CheckDisk(*disk);
     out << findings.size() << "\n";
   } else {
-    for (const Finding& finding : findings) out << Describe(finding) << "\n";
-    const size_t items = AllItems().size();
-    if (findings.empty()) {
-      out << "All " << items << " items are there and show whole.\n";
-    } else {
-      out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << items << " items.\n";
-    }
+    findings = WriteReport(*disk, out);
   }
+  if (rows) WriteRowsNote(ItemsCutAt(*disk, *rows), *rows, out);
   return findings.empty() ? kAllWhole : kFound;
 }
 

@@ -21,12 +21,14 @@ struct FileFacts {
 
   struct WideLine {
     uint64_t line;  // from 1
-    int columns;
+    uint64_t columns;
   };
   static constexpr size_t kWideLinesKept = 5;
-  std::vector<WideLine> wide_lines;  // the first few of 80 columns or more
+  // Lines as wide as the screen or wider, measured by the screen's own rules
+  // from its left edge: the first few, how many, and the widest.
+  std::vector<WideLine> wide_lines;
   uint64_t wide_count = 0;
-  int widest = 0;
+  uint64_t widest = 0;
 
   uint64_t carriage_returns = 0;
   uint64_t bare_line_feeds = 0;  // not right after a carriage return

@@ -389,6 +389,95 @@ int FatDrive::Open(std::string_view name, std::unique_ptr<DriveFile>* file) {
   return kFileNotFound;
 }
 
+namespace {
+
+bool IsSubfolder(const uint8_t* entry) {
+  return entry[0] != kDeleted && entry[0] != '.' && (entry[11] & kVolumeLabel) == 0 && (entry[11] & kDirectory) != 0;
+}
+
+// "LETTER", "OLD.DIR": the entry's name without its padding.
+std::string EntryName(const uint8_t* entry) {
+  auto part = [&](size_t from, size_t size) {
+    std::string text(reinterpret_cast<const char*>(entry + from), size);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  };
+  std::string name = part(0, 8);
+  if (!name.empty() && static_cast<uint8_t>(name[0]) == kStandsForE5) name[0] = static_cast<char>(kDeleted);
+  const std::string extension = part(8, 3);
+  return extension.empty() ? name : name + "." + extension;
+}
+
+// Every entry of the root folder up to its end mark, to `visit`.
+int ForRootEntries(const FatDrive::Volume& volume, const std::function<void(const uint8_t*)>& visit) {
+  const Layout& layout = volume.layout;
+  std::vector<uint8_t> sector(layout.bytes_per_sector);
+  for (uint32_t done = 0; done < layout.root_bytes;) {
+    const uint32_t part = std::min(layout.bytes_per_sector, layout.root_bytes - done);
+    if (int error = volume.sectors->ReadAt(layout.root_offset + done, sector.data(), part); error != 0) return error;
+    done += part;
+    for (uint32_t at = 0; at < part; at += kEntrySize) {
+      if (sector[at] == kEndOfFolder) return 0;
+      visit(&sector[at]);
+    }
+  }
+  return 0;
+}
+
+// A subfolder's files: its entries lie along its chain of clusters, which is
+// followed as a file's is, up to the end mark or where the chain ends.
+class SubfolderDrive : public Drive {
+ public:
+  SubfolderDrive(std::shared_ptr<const FatDrive::Volume> volume, uint32_t first_cluster)
+      : volume_(std::move(volume)), first_cluster_(first_cluster) {}
+
+  int Open(std::string_view name, std::unique_ptr<DriveFile>* file) override {
+    uint8_t key[kNameSize];
+    if (!ShortName(name, key)) return kFileNotFound;
+    // No folder of DOS holds more entries than this, however long its chain.
+    constexpr uint32_t kMostEntries = 65536;
+    FatFile folder(volume_, first_cluster_, kMostEntries * kEntrySize);
+    uint8_t entry[kEntrySize];
+    for (;;) {
+      size_t count = 0;
+      if (folder.Read(entry, sizeof entry, &count) != 0 || count < sizeof entry) return kFileNotFound;
+      if (entry[0] == kEndOfFolder) return kFileNotFound;
+      if (entry[0] == kDeleted || (entry[11] & (kVolumeLabel | kDirectory)) != 0) continue;
+      if (SameName(entry, key)) {
+        *file = std::make_unique<FatFile>(volume_, Le16(entry + 26), Le32(entry + 28));
+        return 0;
+      }
+    }
+  }
+
+ private:
+  std::shared_ptr<const FatDrive::Volume> volume_;
+  uint32_t first_cluster_;
+};
+
+}  // namespace
+
+int FatDrive::Subfolders(std::vector<std::string>* names) {
+  if (!volume_) {
+    if (int error = Mount(); error != 0) return error;
+  }
+  return ForRootEntries(*volume_, [&](const uint8_t* entry) {
+    if (IsSubfolder(entry)) names->push_back(EntryName(entry));
+  });
+}
+
+std::unique_ptr<Drive> FatDrive::Subfolder(std::string_view name) {
+  uint8_t key[kNameSize];
+  if ((!volume_ && Mount() != 0) || !ShortName(name, key)) return nullptr;
+  std::unique_ptr<Drive> found;
+  ForRootEntries(*volume_, [&](const uint8_t* entry) {
+    if (!found && IsSubfolder(entry) && SameName(entry, key)) {
+      found = std::make_unique<SubfolderDrive>(volume_, Le16(entry + 26));
+    }
+  });
+  return found;
+}
+
 std::unique_ptr<Drive> OpenImageDrive(std::string path) {
   DriveName name{"the diskette in ", path, false};
   return std::make_unique<FatDrive>(

@@ -61,6 +61,14 @@ class FatDrive : public Drive {
   int Ready() override;
   DriveName Name() const override { return name_; }
 
+  // The root folder's subfolders by their 8.3 names, for a program that
+  // looks for files copied one folder too deep; the DOS error when the
+  // medium cannot be read. The letter itself never looks there.
+  int Subfolders(std::vector<std::string>* names);
+  // The files of the root's subfolder `name`, as a drive of their own; null
+  // when there is no such folder.
+  std::unique_ptr<Drive> Subfolder(std::string_view name);
+
   // What a mounted medium holds; open files share it with the drive.
   struct Volume;
 

@@ -6,6 +6,7 @@ run-time error."""
 
 import os
 import signal
+import subprocess
 import time
 
 from harness import (FOOTER, HINT_CHOICE, HINT_ENTER, MAIN_HEADER, PROMPT, Pane, TmuxCase, main, wait_until)
@@ -198,6 +199,39 @@ class Window(TmuxCase):
                     self.assertEqual(lines[24], "")
                     self.assertEqual(lines[25] + lines[26], whole + " such as 3, then Enter")
                     self.assertEqual(pane.cursor(), (27, 0))
+
+    def test_a_page_of_24_lines_and_what_letter_check_says_of_it(self):
+        """A page of thoughts shown whole, 24 lines with its wait under them:
+        at 24 rows every line is in sight and the row where typing would echo
+        is left out, with the cursor hidden; at 23 rows the first line goes
+        too. letter-check --rows names the item at 23 rows and none at 24."""
+        page = b"".join(b"Insight line %d\r\n" % n for n in range(1, 25))
+        drive = self.disk({"in2.dat": page})
+        check = os.path.join(os.path.dirname(self.letter), "letter-check")
+        for rows, first in ((24, 1), (23, 2)):
+            with self.subTest(rows=rows), Pane(self.letter, drive, rows=rows, name="page%d" % rows) as pane:
+                self.through_introduction(pane)
+                pane.answer("2", "Insights")
+                pane.answer("2", "Page 7")
+                pane.answer("2")
+                lines = pane.wait_for(lambda lines: "Insight line 24" in lines, what="the page")
+                self.assertEqual(lines[:rows], ["Insight line %d" % n for n in range(first, 25)])
+                self.assertEqual(pane.display("#{cursor_flag}"), "0", "the cursor shows on a row left out")
+                # Typed text shows, and the top line makes room for it.
+                pane.type("x")
+                lines = pane.wait_for(lambda lines: "x" in lines, what="the typed text")
+                self.assertEqual(lines[rows - 1], "x")
+                self.assertEqual(lines[0], "Insight line %d" % (first + 1))
+            # The disk's one-line pages are findings; the note comes after them.
+            done = subprocess.run([check, "--rows", str(rows), drive], capture_output=True, timeout=60)
+            self.assertEqual(done.returncode, 1, done.stderr)
+            report = done.stdout.decode().split("\n")
+            note = report[next(i for i, line in enumerate(report) if line.startswith("On a terminal")):]
+            if rows == 24:
+                self.assertEqual(note, ["On a terminal of 24 rows every item shows whole at its waits.", ""])
+            else:
+                self.assertEqual(note[1:], ['Insights, "Page 2" (in2.dat): 1 row of its text is left out at the wait',
+                                            ""])
 
 
 if __name__ == "__main__":
