@@ -2,6 +2,7 @@
 # Each command first installs what it needs and no more (tools/setup).
 BUILD := build
 SANITIZE_BUILD := build/sanitize
+RELEASE_BUILD := build/release
 FUZZ_BUILD := build/fuzz
 DEB_BUILD := build/deb
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -13,7 +14,7 @@ DESTDIR :=
 FUZZ_SECONDS := 300
 FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image
 
-.PHONY: all build letter sanitize fuzz-build fuzz run test bench clean web install uninstall deb
+.PHONY: all build letter sanitize release fuzz-build fuzz run test bench clean web install uninstall deb
 
 # The letter alone, as `make && sudo make install` expects.
 all: letter
@@ -41,6 +42,12 @@ sanitize: setup-test
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DLETTER_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 
+# Everything built as Release too (-O3), whose deeper inlining lets the
+# compiler warn where the other builds do not; built, not run.
+release: setup-test
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD)
+
 # The fuzz targets, built with clang and libFuzzer when they are there.
 fuzz-build:
 	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DLETTER_FUZZ=ON -DLETTER_TESTS=OFF >/dev/null
@@ -63,11 +70,12 @@ fuzz: fuzz-build
 run: letter
 	@$(BUILD)/letter "$(CURDIR)/disk" || true
 
-# Every test, once as built and once under the sanitizers; the web page for
+# Every test, once as built and once under the sanitizers (with a Release
+# build beside them that is only compiled); the web page for
 # the browser test where emscripten is at hand, and a short run of every fuzz
 # target where clang can build them. Looked up when the tests run, since the
 # set-up may have just installed them.
-test: build sanitize
+test: build sanitize release
 	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web; fi
 	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; fi
 	@ctest --test-dir $(BUILD) --output-on-failure -j4

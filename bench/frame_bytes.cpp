@@ -252,7 +252,10 @@ class MeasuringDisplay : public Display {
     // The echo of a typed key is not a screen of its own.
     if (!first && rows < 2) return;
     tally_.Add(frame.size(), encoded, FullRedraw(can_, screen));
-    std::printf("%-42s %6zu %6zu  %.2f\n", ("\"" + RowText(screen, 0).substr(0, 40) + "\"").c_str(), frame.size(),
+    std::string title = RowText(screen, 0).substr(0, 40);
+    title.insert(title.begin(), '"');
+    title.push_back('"');
+    std::printf("%-42s %6zu %6zu  %.2f\n", title.c_str(), frame.size(),
                 encoded, encoded == 0 ? 0.0 : static_cast<double>(frame.size()) / static_cast<double>(encoded));
   }
 

@@ -287,7 +287,7 @@ TEST(TtyDisplay, ATerminalTooSmallGetsANotice) {
   Screen screen;
   std::string notice = display.Frame(screen);
   // Broken between words: each line end stands where a blank did.
-  for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
+  for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, 1, ' ');
   EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
   EXPECT_NE(notice.find("60 columns and 20 rows"), std::string::npos);
   EXPECT_EQ(display.Frame(screen), "");

@@ -137,7 +137,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.bold = "\x1b[1m";
   codes.underline = "\x1b[4m";
   codes.standout = "\x1b[7m";
-  codes.bell = "\a";
+  // As a character: g++ 12 at -O3 takes a one-byte literal copied into the
+  // string for an overlapping copy and warns (-Wrestrict, its bug 105329).
+  codes.bell = '\a';
   codes.show_cursor = "\x1b[?25h";
   codes.hide_cursor = "\x1b[?25l";
   codes.erase_line = "\x1b[K";
