@@ -12,7 +12,8 @@ PREFIX := /usr/local
 DESTDIR :=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS := 300
-FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image
+# Each fuzz/NAME_fuzzer.cpp is a target, as fuzz/CMakeLists.txt finds them.
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzzer.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 
 .PHONY: all build letter sanitize release fuzz-build fuzz run test bench clean web install uninstall deb
 

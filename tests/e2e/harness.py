@@ -473,11 +473,29 @@ class TmuxCase(Case):
     needs = ("tmux",)
 
 
+# The reasons of the skips that no set-up of the machine can undo (who runs
+# the tests, what they must leave alone); see not_here.
+_accepted_skips = set()
+
+
+def not_here(reason):
+    """A SkipTest for what only the one who runs the tests decides, such as
+    running them as root; CI accepts these. Any other skip says that a tool
+    or a right is missing, which tools/setup gives a machine for tests."""
+    _accepted_skips.add(reason)
+    return unittest.SkipTest(reason)
+
+
+def under_ci():
+    return bool(os.environ.get("CI"))
+
+
 def main():
     """Runs the tests of the calling module: exit 0 when they pass, 1 when
-    one fails, SKIP when every one was skipped. Arguments other than
-    --letter, --data-files and --source go to unittest (-v, -k PATTERN, a
-    test's name)."""
+    one fails, SKIP when every one was skipped. Under CI a skip other than
+    not_here's fails, so that a test that cannot run is seen. Arguments other
+    than --letter, --data-files and --source go to unittest (-v, -k PATTERN,
+    a test's name)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--letter", required=True, help="the program under test")
     parser.add_argument("--data-files", help="the program that lists the data file names "
@@ -491,7 +509,13 @@ def main():
     Case.source = os.path.abspath(args.source)
     program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     result = program.result
+    unexpected = [(test, reason) for test, reason in result.skipped if reason not in _accepted_skips]
+    for test, reason in result.skipped:
+        print("skipped %s: %s" % (test.id(), reason), file=sys.stderr)
     if not result.wasSuccessful():
+        sys.exit(1)
+    if unexpected and under_ci():
+        print("under CI every test must run; %d skipped (above)" % len(unexpected), file=sys.stderr)
         sys.exit(1)
     skipped = len(result.skipped)
     sys.exit(SKIP if result.testsRun == 0 or skipped == result.testsRun else 0)

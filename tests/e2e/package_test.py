@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import Case, copy_working_tree, main, project_version
+from harness import Case, copy_working_tree, main, not_here, project_version
 
 # Keys that open the first story and then run out: Ctrl-Break (255) once the
 # story was found, 002 if it was not.
@@ -112,12 +112,12 @@ class Package(Case):
 
     def test_installs_and_removes_with_apt(self):
         if os.geteuid() != 0 or not (os.environ.get("CI") or os.environ.get("LETTER_INSTALL_TEST")):
-            raise unittest.SkipTest("installs for real only as root on a machine for tests (CI or LETTER_INSTALL_TEST)")
+            raise not_here("installs for real only as root on a machine for tests (CI or LETTER_INSTALL_TEST)")
         if not shutil.which("apt-get"):
             raise unittest.SkipTest("no apt-get")
         status = run(["dpkg-query", "-W", "-f=${db:Status-Status}", "letter"]).stdout.decode()
         if status == "installed" or os.path.exists("/usr/games/letter"):
-            raise unittest.SkipTest("a letter is installed already; it is left alone")
+            raise not_here("a letter is installed already; it is left alone")
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         done = run(["apt-get", "install", "-y", "-q", self.deb], env=env, stdin=subprocess.DEVNULL, timeout=600)
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace"))
