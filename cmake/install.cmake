@@ -28,17 +28,25 @@ if(IS_ABSOLUTE "${LETTER_INSTALL_DISKDIR}")
 else()
   set(LETTER_DISK_PATH "${CMAKE_INSTALL_PREFIX}/${LETTER_INSTALL_DISKDIR}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/docs/letter.6.in ${PROJECT_BINARY_DIR}/letter.6 @ONLY)
-# Compressed as Debian wants its manual pages: best compression, and no name
-# or time in the header, so that the same page gives the same bytes.
+# The manual pages, one for each program: docs/NAME.6, or docs/NAME.6.in
+# where the build fills in more than the header. Each is configured into the
+# build folder, where `man -l build/NAME.6` reads it, and all have one header:
+#   .TH NAME 6 "@LETTER_RELEASE_DATE@" "letter @PROJECT_VERSION@" "Games Manual"
+set(LETTER_MANUALS letter letter-check)
 set(LETTER_MANUAL_PAGES "")
-foreach(page ${PROJECT_BINARY_DIR}/letter.6 ${PROJECT_SOURCE_DIR}/docs/letter-check.6)
-  get_filename_component(name ${page} NAME)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
-                     COMMAND gzip -9 -n -c ${page} > ${PROJECT_BINARY_DIR}/${name}.gz
-                     DEPENDS ${page}
-                     COMMENT "Compressing the manual page ${name}")
-  list(APPEND LETTER_MANUAL_PAGES ${PROJECT_BINARY_DIR}/${name}.gz)
+foreach(name ${LETTER_MANUALS})
+  set(source ${PROJECT_SOURCE_DIR}/docs/${name}.6)
+  if(EXISTS ${source}.in)
+    set(source ${source}.in)
+  endif()
+  configure_file(${source} ${PROJECT_BINARY_DIR}/${name}.6 @ONLY)
+  # Compressed as Debian wants its manual pages: best compression, and no
+  # name or time in the header, so that the same page gives the same bytes.
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.6.gz
+                     COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/${name}.6 > ${PROJECT_BINARY_DIR}/${name}.6.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/${name}.6
+                     COMMENT "Compressing the manual page ${name}.6")
+  list(APPEND LETTER_MANUAL_PAGES ${PROJECT_BINARY_DIR}/${name}.6.gz)
 endforeach()
 add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 
