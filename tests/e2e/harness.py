@@ -30,9 +30,24 @@ NAMES = ["Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "LightGray
          "LightBlue", "LightGreen", "LightCyan", "LightRed", "LightMagenta", "Yellow", "White"]
 
 
-def wait_until(predicate, what, timeout=10.0, interval=0.05):
-    """The first true value of `predicate`; an assertion fails at the deadline."""
-    deadline = time.monotonic() + timeout
+# How many times longer than on a quiet machine anything may take: the
+# sanitizer build runs several times slower (CMake sets LETTER_E2E_PATIENCE
+# for it), and CI may be a busy machine of two cores. Every limit below is
+# multiplied by it; a wait ends as soon as what it waits for is there, so
+# the limits are generous and cost nothing when all goes well.
+PATIENCE = float(os.environ.get("LETTER_E2E_PATIENCE", "1"))
+WAIT = 30.0  # seconds, on a quiet machine, for anything the letter is to show or do
+
+
+def limit(seconds):
+    """`seconds` on a quiet machine, as long as this build on this machine may take."""
+    return seconds * PATIENCE
+
+
+def wait_until(predicate, what, timeout=WAIT, interval=0.05):
+    """The first true value of `predicate`; an assertion fails once `timeout`
+    (scaled by limit) has passed."""
+    deadline = time.monotonic() + limit(timeout)
     while True:
         value = predicate()
         if value:
@@ -263,7 +278,7 @@ class Pane:
 
     def tmux(self, *args, check_status=True):
         result = subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(WAIT))
         if check_status and result.returncode != 0:
             raise AssertionError("tmux %s: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
         return result.stdout.decode("utf-8", errors="replace")
@@ -288,6 +303,11 @@ class Pane:
         height = int(self.display("#{pane_height}"))
         return [line.rstrip() for line in self.screen().split("\n")][:height]
 
+    def logical_lines(self):
+        """The lines as they were written, a line that wrapped onto the next
+        row joined again, without trailing blanks."""
+        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J").split("\n")]
+
     def cells(self):
         """Rows of Cells, with their colours."""
         height, width = map(int, self.display("#{pane_height} #{pane_width}").split())
@@ -301,7 +321,7 @@ class Pane:
     def display(self, form):
         return self.tmux("display-message", "-p", form).strip()
 
-    def wait_for(self, expected, row=None, timeout=10.0, what=None):
+    def wait_for(self, expected, row=None, timeout=WAIT, what=None):
         """The lines once the screen shows `expected`: text anywhere on it,
         text that starts row `row` (from 1), or a predicate of the lines."""
         if callable(expected):
@@ -311,7 +331,7 @@ class Pane:
         else:
             test = lambda lines: len(lines) >= row and lines[row - 1].startswith(expected)
             what = what or "row %d to read %r" % (row, expected)
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + limit(timeout)
         while True:
             lines = self.lines()
             if test(lines):
@@ -332,7 +352,7 @@ class Pane:
         for _ in range(count):
             self.tmux("send-keys", "Enter")
 
-    def answer(self, text, expected=None, row=None, timeout=10.0):
+    def answer(self, text, expected=None, row=None, timeout=WAIT):
         """Types `text` and Enter, then waits as wait_for does for `expected`."""
         self.type(text)
         self.enter()
@@ -382,7 +402,7 @@ class Pane:
     def alive(self):
         return self.state() not in (None, "Z")
 
-    def status(self, timeout=10.0):
+    def status(self, timeout=WAIT):
         """The exit status the runner saw, once the program has ended."""
         try:
             return int(wait_until(lambda: self.read("status"), "the program to end", timeout))

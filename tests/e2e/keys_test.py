@@ -6,7 +6,7 @@ import os
 import subprocess
 import tempfile
 
-from harness import FOOTER, MAIN_HEADER, PROMPT, Case, TmuxCase, main
+from harness import FOOTER, MAIN_HEADER, PROMPT, Case, TmuxCase, limit, main
 
 INTRODUCTION = b"\r\r\r"
 ANSWER_ROW = 11  # where the main menu's answer is typed, from 1
@@ -127,7 +127,7 @@ class Keys(TmuxCase):
 class HeadlessKeys(Case):
     def run_letter(self, keys):
         with tempfile.TemporaryDirectory() as empty:
-            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=empty, timeout=30)
+            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=empty, timeout=limit(30))
         return done.returncode, done.stdout.decode("utf-8").split("\n")
 
     def test_keys_of_a_script(self):

@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import MAIN_HEADER, Case, copy_working_tree, main
+from harness import MAIN_HEADER, Case, copy_working_tree, limit, main
 
 # What building and installing the letter may run, by name on PATH. The
 # compiler finds its assembler and linker there too.
@@ -113,12 +113,12 @@ class FreshClone(Case):
         # The installed letter reads the installed disk: a story is opened,
         # then the input ends (Ctrl-Break, 255); a missing file would be 002.
         letter = os.path.join(stage, "usr/games/letter")
-        done = subprocess.run([letter, installed_disk], input=b"\r\r\r1\r1\r", capture_output=True, timeout=30)
+        done = subprocess.run([letter, installed_disk], input=b"\r\r\r1\r1\r", capture_output=True, timeout=limit(30))
         self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
         self.assertNotIn(b"Runtime error", done.stdout)
         # And the installed checker finds the installed disk whole.
         done = subprocess.run([os.path.join(stage, "usr/games/letter-check"), "--quiet", installed_disk],
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=limit(60))
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
 
         # The manual page names the disk where this prefix put it.
@@ -131,7 +131,9 @@ class FreshClone(Case):
         # system: another DESTDIR is refused, and none means the one it had.
         code, out, err = self.make("uninstall", "DESTDIR=" + os.path.join(self.work, "elsewhere"))
         self.assertNotEqual(code, 0)
-        self.assertIn("nothing was removed", err)
+        # CMake wraps its messages at some 80 columns, here where a long
+        # path may fall.
+        self.assertIn("nothing was removed", " ".join(err.split()))
         self.assertTrue(os.path.exists(letter))
         code, out, err = self.make("uninstall")
         self.assertEqual(code, 0, err)
@@ -155,10 +157,10 @@ class ManualPage(Case):
         for device in ("utf8", "ascii"):
             with self.subTest(device):
                 done = subprocess.run(["groff", "-man", "-ww", "-z", "-T" + device], input=source,
-                                      capture_output=True, timeout=30)
+                                      capture_output=True, timeout=limit(30))
                 self.assertEqual((done.returncode, done.stderr.decode()), (0, ""))
         done = subprocess.run(["groff", "-man", "-Tutf8", "-P-cbou"], input=source, capture_output=True,
-                              timeout=30)
+                              timeout=limit(30))
         text = done.stdout.decode()
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "DRIVE A", "KEYS", "HEADLESS USE",
                         "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"):
@@ -238,7 +240,7 @@ class SetupScript(Case):
         env = {"PATH": self.bin, "FAKE_LOG": self.log, "FAKE_INSTALLED": " ".join(installed),
                "FAKE_UID": str(uid), "FAKE_APT": apt, "HOME": self.root}
         done = subprocess.run([os.path.join(self.root, "tools", "setup"), command], env=env, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=60)
+                              stdin=subprocess.DEVNULL, timeout=limit(60))
         calls = []
         if os.path.exists(self.log):
             with open(self.log) as file:
