@@ -106,6 +106,25 @@ def project_version(source):
         return re.search(r"project\(letter VERSION ([0-9.]+)", file.read()).group(1)
 
 
+# What the desktop is given besides the programs: the menu entry, the
+# AppStream data under the default ID, and the icon at each size.
+DESKTOP_FILES = {"share/applications/letter.desktop", "share/metainfo/org.example.letter.metainfo.xml",
+                 "share/icons/hicolor/scalable/apps/letter.svg", "share/icons/hicolor/48x48/apps/letter.png",
+                 "share/icons/hicolor/128x128/apps/letter.png"}
+
+
+def installed_files(prefix, disk_names):
+    """Every file an install puts under `prefix` (such as "usr"), by its path
+    below the install's root: the programs, their manual pages, the sample
+    disk of `disk_names`, the copyright file and the changelog, and the
+    desktop's files."""
+    files = {"games/letter", "games/letter-check", "share/man/man6/letter.6.gz",
+             "share/man/man6/letter-check.6.gz", "share/doc/letter/copyright", "share/doc/letter/changelog.gz"}
+    files |= DESKTOP_FILES
+    files |= {"share/games/letter/disk/" + name for name in disk_names}
+    return {prefix + "/" + name for name in files}
+
+
 def copy_working_tree(source, destination):
     """The source tree as a fresh clone of it would be if everything in it were
     committed: tracked and new files as they are now, nothing that git ignores

@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import MAIN_HEADER, Case, copy_working_tree, limit, main
+from harness import MAIN_HEADER, Case, copy_working_tree, installed_files, limit, main
 
 # What building and installing the letter may run, by name on PATH. The
 # compiler finds its assembler and linker there too.
@@ -98,12 +98,9 @@ class FreshClone(Case):
 
         disk = os.path.join(self.clone, "disk")
         names = sorted(os.listdir(disk))
-        expected = {"usr/games/letter", "usr/games/letter-check", "usr/share/man/man6/letter.6.gz",
-                    "usr/share/man/man6/letter-check.6.gz", "usr/share/doc/letter/copyright"}
-        expected |= {"usr/share/games/letter/disk/" + name for name in names}
         installed = {os.path.relpath(os.path.join(top, name), stage)
                      for top, _, files in os.walk(stage) for name in files}
-        self.assertEqual(installed, expected)
+        self.assertEqual(installed, installed_files("usr", names))
         installed_disk = os.path.join(stage, "usr/share/games/letter/disk")
         self.assertEqual(filecmp.cmpfiles(disk, installed_disk, names, shallow=False)[0], names)
         for name, mode in [("usr/games/letter", 0o755), ("usr/share/man/man6/letter.6.gz", 0o644),
@@ -140,9 +137,13 @@ class FreshClone(Case):
         left = [os.path.relpath(os.path.join(top, name), stage)
                 for top, folders, files in os.walk(stage) for name in files + folders]
         # Only the shared folders stay, as they would on a system that has
-        # other games and manual pages.
-        self.assertEqual(sorted(left), ["usr", "usr/games", "usr/share", "usr/share/doc", "usr/share/games",
-                                        "usr/share/man", "usr/share/man/man6"])
+        # other games, manual pages and icons.
+        self.assertEqual(sorted(left), ["usr", "usr/games", "usr/share", "usr/share/applications", "usr/share/doc",
+                                        "usr/share/games", "usr/share/icons", "usr/share/icons/hicolor",
+                                        "usr/share/icons/hicolor/128x128", "usr/share/icons/hicolor/128x128/apps",
+                                        "usr/share/icons/hicolor/48x48", "usr/share/icons/hicolor/48x48/apps",
+                                        "usr/share/icons/hicolor/scalable", "usr/share/icons/hicolor/scalable/apps",
+                                        "usr/share/man", "usr/share/man/man6", "usr/share/metainfo"])
 
 
 class ManualPage(Case):
