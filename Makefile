@@ -72,13 +72,14 @@ run: letter
 	@$(BUILD)/letter "$(CURDIR)/disk" || true
 
 # Every test, once as built and once under the sanitizers (with a Release
-# build beside them that is only compiled); the web page for
-# the browser test where emscripten is at hand, and a short run of every fuzz
-# target where clang can build them. Looked up when the tests run, since the
+# build beside them that is only compiled); the web page for the browser test
+# where emscripten is at hand, and a short run of every fuzz target where
+# clang can build them, as CI must. Looked up when the tests run, since the
 # set-up may have just installed them.
 test: build sanitize release
 	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web; fi
-	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; fi
+	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; \
+	elif [ -n "$$CI" ]; then echo "make test: under CI the fuzz targets must run, and clang++ is missing" >&2; exit 1; fi
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
