@@ -98,15 +98,18 @@ uninstall:
 # The Debian package, from a build of its own for /usr:
 # $(DEB_BUILD)/letter_VERSION_ARCH.deb. Its programs are built with Debian's
 # flags for packages (dpkg-buildflags), every hardening on. MAINTAINER goes
-# into its control data and changelog: make deb MAINTAINER="Name <address>".
-MAINTAINER := letter maintainers <letter@example.org>
+# into its control data and changelog: make deb MAINTAINER="Name <address>";
+# without it, cmake/install.cmake's placeholder. It reaches CMake through the
+# environment, so that no character of a name needs quoting here.
+MAINTAINER :=
 export MAINTAINER
 deb: setup-deb
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
-	  -DLETTER_PACKAGE_BUILD=ON -DLETTER_PACKAGE_MAINTAINER="$$MAINTAINER" >/dev/null
+	  -DLETTER_PACKAGE_BUILD=ON $${MAINTAINER:+"-DLETTER_PACKAGE_MAINTAINER=$$MAINTAINER"} \
+	  $$([ -n "$$MAINTAINER" ] || echo -ULETTER_PACKAGE_MAINTAINER) >/dev/null
 	@cmake --build $(DEB_BUILD) --target installable
 	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 
