@@ -31,11 +31,12 @@ NAMES = ["Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "LightGray
 
 
 # How many times longer than on a quiet machine anything may take: the
-# sanitizer build runs several times slower (CMake sets LETTER_E2E_PATIENCE
-# for it), and CI may be a busy machine of two cores. Every limit below is
-# multiplied by it; a wait ends as soon as what it waits for is there, so
-# the limits are generous and cost nothing when all goes well.
-PATIENCE = float(os.environ.get("LETTER_E2E_PATIENCE", "1"))
+# sanitizer build runs several times slower (CMake sets
+# LETTER_E2E_BUILD_PATIENCE for it), and a machine may be slower still (its
+# user sets LETTER_E2E_PATIENCE). Every limit below is multiplied by both; a
+# wait ends as soon as what it waits for is there, so the limits are
+# generous and cost nothing when all goes well.
+PATIENCE = float(os.environ.get("LETTER_E2E_BUILD_PATIENCE", "1")) * float(os.environ.get("LETTER_E2E_PATIENCE", "1"))
 WAIT = 30.0  # seconds, on a quiet machine, for anything the letter is to show or do
 
 
