@@ -2,6 +2,7 @@
 # Each command first installs what it needs and no more (tools/setup).
 BUILD := build
 SANITIZE_BUILD := build/sanitize
+RELEASE_BUILD := build/release
 FUZZ_BUILD := build/fuzz
 DEB_BUILD := build/deb
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -11,9 +12,10 @@ PREFIX := /usr/local
 DESTDIR :=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS := 300
-FUZZ_TARGETS := line_input viewers program frame key_decoder terminal_codes fat_image check
+# Each fuzz/NAME_fuzzer.cpp is a target, as fuzz/CMakeLists.txt finds them.
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzzer.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 
-.PHONY: all build letter sanitize fuzz-build fuzz run test bench clean web install uninstall deb
+.PHONY: all build letter sanitize release fuzz-build fuzz run test bench clean web install uninstall deb
 
 # The letter alone, as `make && sudo make install` expects.
 all: letter
@@ -41,6 +43,12 @@ sanitize: setup-test
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DLETTER_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD)
 
+# Everything built as Release too (-O3), whose deeper inlining lets the
+# compiler warn where the other builds do not; built, not run.
+release: setup-test
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD)
+
 # The fuzz targets, built with clang and libFuzzer when they are there.
 fuzz-build:
 	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_CXX_COMPILER=clang++ -DLETTER_FUZZ=ON -DLETTER_TESTS=OFF >/dev/null
@@ -63,13 +71,15 @@ fuzz: fuzz-build
 run: letter
 	@$(BUILD)/letter "$(CURDIR)/disk" || true
 
-# Every test, once as built and once under the sanitizers; the web page for
-# the browser test where emscripten is at hand, and a short run of every fuzz
-# target where clang can build them. Looked up when the tests run, since the
+# Every test, once as built and once under the sanitizers (with a Release
+# build beside them that is only compiled); the web page for the browser test
+# where emscripten is at hand, and a short run of every fuzz target where
+# clang can build them, as CI must. Looked up when the tests run, since the
 # set-up may have just installed them.
-test: build sanitize
+test: build sanitize release
 	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web; fi
-	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; fi
+	@if command -v clang++ >/dev/null; then $(MAKE) --no-print-directory fuzz-build; \
+	elif [ -n "$$CI" ]; then echo "make test: under CI the fuzz targets must run, and clang++ is missing" >&2; exit 1; fi
 	@ctest --test-dir $(BUILD) --output-on-failure -j4
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
@@ -86,9 +96,20 @@ uninstall:
 	@DESTDIR='$(DESTDIR)' cmake -P $(BUILD)/uninstall.cmake
 
 # The Debian package, from a build of its own for /usr:
-# $(DEB_BUILD)/letter_VERSION_ARCH.deb.
+# $(DEB_BUILD)/letter_VERSION_ARCH.deb. Its programs are built with Debian's
+# flags for packages (dpkg-buildflags), every hardening on. MAINTAINER goes
+# into its control data and changelog: make deb MAINTAINER="Name <address>";
+# without it, cmake/install.cmake's placeholder. It reaches CMake through the
+# environment, so that no character of a name needs quoting here.
+MAINTAINER :=
+export MAINTAINER
 deb: setup-deb
-	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DLETTER_PACKAGE_BUILD=ON $${MAINTAINER:+"-DLETTER_PACKAGE_MAINTAINER=$$MAINTAINER"} \
+	  $$([ -n "$$MAINTAINER" ] || echo -ULETTER_PACKAGE_MAINTAINER) >/dev/null
 	@cmake --build $(DEB_BUILD) --target installable
 	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 

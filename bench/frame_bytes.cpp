@@ -82,11 +82,13 @@ struct Abilities {
   std::optional<size_t> Scroll(int by) const {
     std::optional<size_t> best;
     auto take = [&](size_t bytes) { best = best ? std::min(*best, bytes) : bytes; };
-    if (auto index = Capability(described, "ind", "\n")) take(Move(kCells - kColumns) + static_cast<size_t>(by) * index->size());
+    if (auto index = Capability(described, "ind", "\n"))
+      take(Move(kCells - kColumns) + static_cast<size_t>(by) * index->size());
     if (auto indexes = Capability(described, "indn", "\x1b[" + std::to_string(by) + "S", by)) {
       take(Move(kCells - kColumns) + indexes->size());
     }
-    if (auto deletes = Capability(described, "dl", "\x1b[" + std::to_string(by) + "M", by)) take(Move(0) + deletes->size());
+    if (auto deletes = Capability(described, "dl", "\x1b[" + std::to_string(by) + "M", by))
+      take(Move(0) + deletes->size());
     return best;
   }
 };
@@ -121,7 +123,8 @@ size_t DrawChanges(const Abilities& can, Shown& shown, const Screen& target) {
       const size_t move = can.Move(cell) + can.Attribute(shown.attribute, want.attribute);
       std::optional<size_t> again;
       int attribute = shown.attribute;
-      if (shown.cursor >= 0 && shown.cursor < cell && (codes.auto_margin || shown.cursor / kColumns == cell / kColumns)) {
+      if (shown.cursor >= 0 && shown.cursor < cell &&
+          (codes.auto_margin || shown.cursor / kColumns == cell / kColumns)) {
         size_t cost = 0;
         for (int between = shown.cursor; between < cell; ++between) {
           cost += can.Attribute(attribute, shown.cells[between].attribute) + can.Glyph(shown.cells[between].glyph);
@@ -172,7 +175,8 @@ size_t Encode(const Abilities& can, Shown& shown, const Screen& target) {
     std::copy(shown.unknown.begin() + by, shown.unknown.end(), moved.unknown.begin());
     for (int row = kRows - by; row < kRows; ++row) {
       moved.unknown[row] = !codes.back_color_erase;
-      std::fill_n(moved.cells.begin() + row * kColumns, kColumns, Cell{' ', static_cast<uint8_t>(std::max(shown.attribute, 0))});
+      std::fill_n(moved.cells.begin() + row * kColumns, kColumns,
+                  Cell{' ', static_cast<uint8_t>(std::max(shown.attribute, 0))});
     }
     moved.cursor = -1;
     size_t bytes = *scroll + DrawChanges(can, moved, target);
@@ -192,7 +196,8 @@ size_t Encode(const Abilities& can, Shown& shown, const Screen& target) {
       blank.unknown.fill(false);
       blank.cells.fill(Cell{' ', attribute});
       blank.attribute = attribute;
-      const size_t bytes = codes.reset.size() + can.Attribute(-1, attribute) + codes.clear.size() + DrawChanges(can, blank, target);
+      const size_t bytes =
+          codes.reset.size() + can.Attribute(-1, attribute) + codes.clear.size() + DrawChanges(can, blank, target);
       if (bytes < best) best = bytes, best_shown = blank;
     }
   }
@@ -252,7 +257,10 @@ class MeasuringDisplay : public Display {
     // The echo of a typed key is not a screen of its own.
     if (!first && rows < 2) return;
     tally_.Add(frame.size(), encoded, FullRedraw(can_, screen));
-    std::printf("%-42s %6zu %6zu  %.2f\n", ("\"" + RowText(screen, 0).substr(0, 40) + "\"").c_str(), frame.size(),
+    std::string title = RowText(screen, 0).substr(0, 40);
+    title.insert(title.begin(), '"');
+    title.push_back('"');
+    std::printf("%-42s %6zu %6zu  %.2f\n", title.c_str(), frame.size(),
                 encoded, encoded == 0 ? 0.0 : static_cast<double>(frame.size()) / static_cast<double>(encoded));
   }
 
@@ -356,8 +364,9 @@ int Main(int argc, char** argv) {
   std::printf("screens: ratio %.2f (%zu bytes against %zu), worst screen %.2f, worst against a full redraw %.2f\n",
               display.tally().Ratio(), display.tally().sent, display.tally().tightest, display.tally().worst,
               display.tally().over_redraw);
-  std::printf("story: ratio %.2f (%zu bytes against %zu), worst distance %.2f, worst frame against a full redraw %.2f\n",
-              story.Ratio(), story.sent, story.tightest, story.worst, story.over_redraw);
+  std::printf(
+      "story: ratio %.2f (%zu bytes against %zu), worst distance %.2f, worst frame against a full redraw %.2f\n",
+      story.Ratio(), story.sent, story.tightest, story.worst, story.over_redraw);
   return 0;
 }
 

@@ -2,7 +2,7 @@
 """Whole runs of the letter against the limits it is held to, side by side
 with the tools a reader would use instead, in one run on one machine.
 
-usage: measure.py BUILD_DIR [WORK_DIR] [--only NAME,...]
+usage: measure.py BUILD_DIR [WORK_DIR] [--only NAME,...] [--by-hand OTHER_BUILD_DIR]
 
 Each timed row is a ratio of the letter against its peer, taken in rounds
 that interleave the two (the one that goes first changes every round), so
@@ -249,11 +249,14 @@ def number_after(text, words):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--only")]
+    args = [a for a in sys.argv[1:] if not a.startswith(("--only", "--by-hand"))]
     only = None
+    by_hand = None  # a second build, timed against BUILD_DIR's on the same story
     for a in sys.argv[1:]:
         if a.startswith("--only"):
             only = set(a.split("=", 1)[1].split(","))
+        if a.startswith("--by-hand"):
+            by_hand = os.path.abspath(a.split("=", 1)[1])
     build = os.path.abspath(args[0])
     work = args[1] if len(args) > 1 else os.path.join(tempfile.gettempdir(), "letter-bench")
     os.makedirs(work, exist_ok=True)
@@ -298,6 +301,14 @@ def main():
         row(f"200 MB of prose, headless: letter / `cat FILE > /dev/null` "
             f"(medians {letter_s * 1000:.0f} ms / {cat_s * 1000:.0f} ms)",
             spread(ratios), "within 2.5x in every round", max(ratios) <= 2.5)
+
+    if by_hand and wanted("by-hand"):
+        big = story_folder(work, "200mb", 200)
+        ratios, other_s, letter_s = rounds_of(lambda: wall([os.path.join(by_hand, "letter")], big, "keys"),
+                                              lambda: wall([letter], big, "keys"), ROUNDS, runs=5)
+        row(f"200 MB of prose, headless: the build in {by_hand} / the build in {build} "
+            f"(medians {other_s * 1000:.0f} ms / {letter_s * 1000:.0f} ms)",
+            spread(ratios), "within noise: 0.9 to 1.1", 0.9 <= statistics.median(ratios) <= 1.1)
 
     if wanted("story-tmux"):
         big = story_folder(work, "200mb", 200)

@@ -41,17 +41,25 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/console/drive_at.cpp APPEND PROPER
              LETTER_BUILD_DIR="${CMAKE_BINARY_DIR}" LETTER_SOURCE_DISK="${PROJECT_SOURCE_DIR}/disk"
              LETTER_INSTALLED_DISK="${LETTER_DISK_PATH}"
              LETTER_INSTALLED_DISK_FROM_PROGRAM="${letter_disk_from_program}")
-configure_file(${PROJECT_SOURCE_DIR}/docs/letter.6.in ${PROJECT_BINARY_DIR}/letter.6 @ONLY)
-# Compressed as Debian wants its manual pages: best compression, and no name
-# or time in the header, so that the same page gives the same bytes.
+# The manual pages, one for each program: docs/NAME.6, or docs/NAME.6.in
+# where the build fills in more than the header. Each is configured into the
+# build folder, where `man -l build/NAME.6` reads it, and all have one header:
+#   .TH NAME 6 "@LETTER_RELEASE_DATE@" "letter @PROJECT_VERSION@" "Games Manual"
+set(LETTER_MANUALS letter letter-check)
 set(LETTER_MANUAL_PAGES "")
-foreach(page ${PROJECT_BINARY_DIR}/letter.6 ${PROJECT_SOURCE_DIR}/docs/letter-check.6)
-  get_filename_component(name ${page} NAME)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
-                     COMMAND gzip -9 -n -c ${page} > ${PROJECT_BINARY_DIR}/${name}.gz
-                     DEPENDS ${page}
-                     COMMENT "Compressing the manual page ${name}")
-  list(APPEND LETTER_MANUAL_PAGES ${PROJECT_BINARY_DIR}/${name}.gz)
+foreach(name ${LETTER_MANUALS})
+  set(source ${PROJECT_SOURCE_DIR}/docs/${name}.6)
+  if(EXISTS ${source}.in)
+    set(source ${source}.in)
+  endif()
+  configure_file(${source} ${PROJECT_BINARY_DIR}/${name}.6 @ONLY)
+  # Compressed as Debian wants its manual pages: best compression, and no
+  # name or time in the header, so that the same page gives the same bytes.
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.6.gz
+                     COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/${name}.6 > ${PROJECT_BINARY_DIR}/${name}.6.gz
+                     DEPENDS ${PROJECT_BINARY_DIR}/${name}.6
+                     COMMENT "Compressing the manual page ${name}.6")
+  list(APPEND LETTER_MANUAL_PAGES ${PROJECT_BINARY_DIR}/${name}.6.gz)
 endforeach()
 add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 
@@ -61,13 +69,80 @@ add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 
 # The programs: the letter, and the checker for whoever writes a disk.
-install(TARGETS letter letter-check RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
-# What make install and make deb build: all that is installed, and no test.
-add_custom_target(installable DEPENDS letter letter-check letter_manual)
+set(LETTER_PROGRAMS letter letter-check)
+install(TARGETS ${LETTER_PROGRAMS} RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
+# The build for the package leaves out the compiler's notes (.comment), as
+# Debian's own packages do; CPack strips the rest.
+option(LETTER_PACKAGE_BUILD "The build is the Debian package's (make deb)" OFF)
+if(LETTER_PACKAGE_BUILD)
+  foreach(program ${LETTER_PROGRAMS})
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LETTER_INSTALL_BINDIR}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 
 install(FILES ${LETTER_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/disk/ DESTINATION ${LETTER_INSTALL_DISKDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The package's maintainer, in its control data and its changelog; make deb
+# sets it from MAINTAINER. The default's domain is the one kept for
+# examples: whoever sends the package out puts their own address in.
+set(LETTER_PACKAGE_MAINTAINER "letter maintainers <letter@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as Name <address>")
+# The changelog of this version, in Debian's form, compressed as the manual
+# pages are. Its date is the release date in the form of RFC 2822, worked
+# out here, since a machine that builds the letter need not have date(1) on
+# PATH: the day of the week by Sakamoto's method.
+function(letter_rfc2822_date date result)
+  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "The release date is ${date}, not YYYY-MM-DD")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(day_of_month ${CMAKE_MATCH_3})
+  math(EXPR month "1${CMAKE_MATCH_2} - 101")  # from 0
+  math(EXPR day "1${CMAKE_MATCH_3} - 100")
+  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  list(GET month_offsets ${month} month_offset)
+  set(weekday_year ${year})
+  if(month LESS 2)
+    math(EXPR weekday_year "${year} - 1")
+  endif()
+  math(EXPR weekday "(${weekday_year} + ${weekday_year} / 4 - ${weekday_year} / 100 + ${weekday_year} / 400 + \
+                    ${month_offset} + ${day}) % 7")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday)
+  list(GET months ${month} month)
+  set(${result} "${weekday}, ${day_of_month} ${month} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+letter_rfc2822_date(${LETTER_RELEASE_DATE} LETTER_RELEASE_DATE_RFC2822)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+                   COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${PROJECT_BINARY_DIR}/changelog.gz
+                   DEPENDS ${PROJECT_BINARY_DIR}/changelog
+                   COMMENT "Compressing the changelog")
+add_custom_target(letter_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The letter on the desktop: an entry in the menus that opens it in a
+# terminal, what software centres say of it (AppStream), and its icon, drawn
+# as SVG; the PNGs are made from it by desktop/make-icons.
+set(LETTER_APP_ID org.example.letter CACHE STRING
+    "AppStream ID of the letter: a reverse domain name of whoever publishes it")
+configure_file(${PROJECT_SOURCE_DIR}/desktop/letter.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${LETTER_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/letter.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/${LETTER_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/letter.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 48 128)
+  install(FILES ${PROJECT_SOURCE_DIR}/desktop/letter-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME letter.png)
+endforeach()
+
+# What make install and make deb build: all that is installed, and no test.
+add_custom_target(installable DEPENDS ${LETTER_PROGRAMS} letter_manual letter_changelog)
 
 # make uninstall: what the last install put in place, as its manifest lists it,
 # and then the folders that are the letter's own once they are empty.
@@ -88,8 +163,6 @@ text file on drive A, shown on the PC's 80x25 colour text screen in the
 terminal. Drive A is a folder, a floppy image or a floppy drive; a sample
 disk comes with the package, and letter-check, which shows a disk as the
 letter would and reports what a reader would miss.")
-set(LETTER_PACKAGE_MAINTAINER "letter maintainers <letter@localhost>" CACHE STRING
-    "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${LETTER_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LETTER_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -1,5 +1,6 @@
 #include "terminal/command_line.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>

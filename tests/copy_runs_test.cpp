@@ -239,7 +239,8 @@ TEST(Runs, ReadRunHandsOutWhatReadCharWould) {
     chars.Open("a:\\T.DAT", kHere);
     std::string by_runs, by_chars;
     while (!runs.AtEndOfFile(kHere)) {
-      for (auto run = runs.ReadRun(kHere); !run.empty(); run = runs.ReadRun(kHere)) by_runs.append(run.begin(), run.end());
+      for (auto run = runs.ReadRun(kHere); !run.empty(); run = runs.ReadRun(kHere))
+        by_runs.append(run.begin(), run.end());
       runs.SkipLine(kHere);
       by_runs += '|';
     }

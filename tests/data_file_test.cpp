@@ -127,9 +127,10 @@ class HostFolder : public ::testing::Test {
   void Write(const std::string& name, const std::string& content) {
     std::ofstream(folder_ / name, std::ios::binary) << content;
   }
-  // The DOS error of opening `name`, or the file's first byte as a negative number.
-  int Open(const std::string& name) {
-    HostDrive drive(folder_.string());
+  // The DOS error of opening `name` on `drive` (the test's folder unless
+  // given), or the file's first byte as a negative number.
+  int Open(const std::string& name, const std::string& drive_path = "") {
+    HostDrive drive(drive_path.empty() ? folder_.string() : drive_path);
     DosTextFile file(drive);
     try {
       file.Open("a:\\" + name, kHere);
@@ -204,9 +205,9 @@ TEST_F(HostFolder, AFolderThatCanBeEnteredButNotListedOpensTheNamesItHolds) {
                                             std::filesystem::perms::group_exec | std::filesystem::perms::others_exec);
   const std::vector<std::string> names = {"NEWSPAPR.DAT", "newspapr.dat", "ac.dat", "AC.DAT", "Ac.Dat",
                                           "Pool.Dat",     "pool.dat",     "MISSING.DAT"};
-  const std::optional<std::vector<int>> results = testing::AsNonRoot([&] {
+  const std::optional<std::vector<int>> results = testing::AsNonRoot(folder_, [&] {
     std::vector<int> opened;
-    for (const std::string& name : names) opened.push_back(Open(name));
+    for (const std::string& name : names) opened.push_back(Open(name, "."));
     return opened;
   });
   if (!results) GTEST_SKIP() << "no user but root to run as here";
@@ -238,7 +239,7 @@ TEST_F(HostFolder, UnreadableFileIsAccessDenied) {
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                             std::filesystem::perms::others_exec);
   const std::optional<std::vector<int>> results =
-      testing::AsNonRoot([&] { return std::vector<int>{Open("SECRET.DAT")}; });
+      testing::AsNonRoot(folder_, [&] { return std::vector<int>{Open("SECRET.DAT", ".")}; });
   if (!results) GTEST_SKIP() << "root reads every file, and there is no other user to run as here";
   EXPECT_EQ(*results, std::vector<int>{kAccessDenied});
 }

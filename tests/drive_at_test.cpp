@@ -1,6 +1,7 @@
 #include "console/drive_at.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -43,14 +44,19 @@ TEST_F(HostPaths, EachKindBecomesWhatTheTableSays) {
   fs::create_directory_symlink(folder_ / "disk", folder_ / "link-to-disk");
   fs::create_symlink(folder_ / "gone", folder_ / "dangling");
   ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
+  // Bound through a descriptor of the folder, since a socket's path must be
+  // short and the folder's need not be (a long TMPDIR).
+  const int folder_fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder_fd, 0);
   int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string sock_path = At("sock");
+  const std::string sock_path = "/proc/self/fd/" + std::to_string(folder_fd) + "/sock";
   ASSERT_LT(sock_path.size(), sizeof address.sun_path);
   sock_path.copy(address.sun_path, sizeof address.sun_path - 1);
   ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   close(sock);
+  close(folder_fd);
   // A folder that can be entered but not listed, and one that can be neither:
   // both are still a drive A, which fails, if at all, when a file is opened.
   fs::create_directory(folder_ / "locked");

@@ -387,7 +387,7 @@ TEST_F(ImageFolder, AnUnreadableImageIsAccessDenied) {
   // Entered by anyone, so that the image's own mode is what refuses.
   fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const std::optional<std::vector<int>> results = testing::AsNonRoot(
-      [&] { return std::vector<int>{ReadAll(*OpenImageDrive(Path("secret.img")), "AC.DAT").open_error}; });
+      folder_, [&] { return std::vector<int>{ReadAll(*OpenImageDrive("secret.img"), "AC.DAT").open_error}; });
   if (!results) GTEST_SKIP() << "root reads every file, and there is no other user to run as here";
   EXPECT_EQ(*results, std::vector<int>{kAccessDenied});
 }

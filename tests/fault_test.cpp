@@ -264,7 +264,8 @@ TEST_F(HostDisk, AFileThatGrowsOrShrinksWhileShownEndsTheViewWhereTheFileNowEnds
     const char* shown;      // a line that must appear on some page
     const char* not_shown;  // and one that must not
   } cases[] = {
-      {"grows", [](const auto& path) { std::ofstream(path, std::ios::binary | std::ios::app) << NumberedLines(20001, 21000); },
+      {"grows",
+       [](const auto& path) { std::ofstream(path, std::ios::binary | std::ios::app) << NumberedLines(20001, 21000); },
        "line 21000", nullptr},
       {"shrinks", [](const auto& path) { std::filesystem::resize_file(path, 12 * 15000); }, "line 15000", "line 15001"},
       {"is emptied", [](const auto& path) { std::filesystem::resize_file(path, 0); }, "line 00023", "line 19999"},

@@ -85,7 +85,8 @@ TEST(KeyDecoder, TypesPastedText) {
   for (int i = 0; i < Console::kLineLimit + 3; ++i) e_acute += "\xc3\xa9";
 
   const Case cases[] = {
-      {"line ends are enter", begin + "12\r34\n56\r\n78" + end, {'1', '2', kKeyEnter, '3', '4', kKeyEnter, '5', '6', kKeyEnter, '7', '8'}},
+      {"line ends are enter", begin + "12\r34\n56\r\n78" + end,
+       {'1', '2', kKeyEnter, '3', '4', kKeyEnter, '5', '6', kKeyEnter, '7', '8'}},
       {"control bytes are dropped", begin + "1\t2\x1b" "3\x7f\b\x03\x01\x13\x04\x06" "4" + end, {'1', '2', '3', '4'}},
       {"sequences inside vanish", begin + "\x1b[A1\x1bOP2" + end, {'1', '2'}},
       {"each line is cut", begin + full_line + "zzz\ny" + end, cut},
@@ -135,7 +136,8 @@ TEST(KeyDecoder, HeadlessInputHasLineFeedsAndNoAlt) {
   const Case cases[] = {
       {"lf is enter, cr lf one", "1\n2\r\n3\r", {'1', kKeyEnter, '2', kKeyEnter, '3', kKeyEnter}},
       {"esc and a key are two keys", "12\x1b" "99\r", {'1', '2', kKeyEscape, '9', '9', kKeyEnter}},
-      {"esc before anything but [ and O", "\x1b]\x1b\xc3\xa9\x1b\x1b", {kKeyEscape, ']', kKeyEscape, 0x82, kKeyEscape, kKeyEscape}},
+      {"esc before anything but [ and O", "\x1b]\x1b\xc3\xa9\x1b\x1b",
+       {kKeyEscape, ']', kKeyEscape, 0x82, kKeyEscape, kKeyEscape}},
       {"sequences still vanish", "\x1b[A\x1bOP\x1bO2P\x1b[M#99" "5", {'5'}},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.bytes, Input::kHeadless), c.keys) << c.name;

@@ -119,7 +119,8 @@ TEST_F(TerminalCodesTest, CarryNoTerminfoDelays) {
     TerminalCodes codes = For(term);
     std::string all = codes.clear + codes.reset + codes.blink + codes.bold + codes.underline + codes.standout +
                       codes.bell + codes.show_cursor + codes.MoveTo(0, 0) + codes.MoveTo(24, 79);
-    for (int attribute = 0; attribute < 256; ++attribute) codes.AttributeChange(all, -1, static_cast<uint8_t>(attribute));
+    for (int attribute = 0; attribute < 256; ++attribute)
+      codes.AttributeChange(all, -1, static_cast<uint8_t>(attribute));
     EXPECT_EQ(all.find("$<"), std::string::npos) << term << ": " << all;
     EXPECT_NE(codes.MoveTo(24, 79), "") << term;
   }

@@ -293,7 +293,7 @@ TEST(TtyDisplay, ATerminalTooSmallGetsANotice) {
     small.SetSize(size.rows, size.columns);
     std::string notice = small.Frame(Screen());
     // Broken between words: each line end stands where a blank did.
-    for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
+    for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, 1, ' ');
     EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
     EXPECT_NE(notice.find(size.says), std::string::npos) << notice;
   }

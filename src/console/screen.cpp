@@ -138,7 +138,8 @@ size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, s
     // Nothing is shown from the cursor on, so whole vectors may land past
     // the glyphs.
     FillBlanksTo(row, column);
-    glyphs = scan.copy_glyphs(bytes, count, fit, row.glyphs.data() + column, row.attributes.data() + column, attribute_);
+    glyphs =
+        scan.copy_glyphs(bytes, count, fit, row.glyphs.data() + column, row.attributes.data() + column, attribute_);
   } else {
     glyphs = scan.find_act(bytes, fit);
     std::memcpy(row.glyphs.data() + column, bytes, glyphs);

@@ -79,7 +79,9 @@ struct Lanes {
     std::memcpy(padded, bytes, count);
     return _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
   }
-  static Vector Same(Vector lanes, uint8_t byte) { return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(byte))); }
+  static Vector Same(Vector lanes, uint8_t byte) {
+    return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(static_cast<char>(byte)));
+  }
   static Vector Or(Vector one, Vector other) { return _mm_or_si128(one, other); }
   static uint64_t Bits(Vector marks) { return static_cast<uint32_t>(_mm_movemask_epi8(marks)); }
   static bool Any(Vector marks) { return _mm_movemask_epi8(marks) != 0; }
@@ -137,7 +139,9 @@ struct Lanes {
   LANES_TARGET static void Store(uint8_t* cells, Vector lanes) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), lanes);
   }
-  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm256_set1_epi8(static_cast<char>(byte))); }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) {
+    Store(cells, _mm256_set1_epi8(static_cast<char>(byte)));
+  }
 };
 
 #include "console/text_scan_kernels.inc"

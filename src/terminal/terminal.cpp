@@ -34,7 +34,8 @@ std::unique_ptr<Terminal> Terminal::Open(int in, int out, bool utf8, std::string
   TerminalCodes codes = TerminalCodes::ForTerminal(out);
   if (!codes.can_address_cursor) {
     const char* term = std::getenv("TERM");
-    *problem = "this terminal (TERM=" + OutsideText(term != nullptr ? term : "") + ") cannot place text where the letter needs it; "
+    *problem = "this terminal (TERM=" + OutsideText(term != nullptr ? term : "") +
+               ") cannot place text where the letter needs it; "
                "run the letter in a terminal such as xterm, or headless with its input or output redirected";
     return nullptr;
   }

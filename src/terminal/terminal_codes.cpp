@@ -174,7 +174,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.bold = ansi::kBold;
   codes.underline = ansi::kUnderline;
   codes.standout = ansi::kStandout;
-  codes.bell = ansi::kBell;
+  // As a character: g++ 12 at -O3 takes a one-byte literal copied into the
+  // string for an overlapping copy and warns (-Wrestrict, its bug 105329).
+  codes.bell = ansi::kBell[0];
   codes.show_cursor = ansi::kShowCursor;
   codes.hide_cursor = ansi::kHideCursor;
   codes.erase_line = ansi::kEraseLine;

@@ -7,7 +7,7 @@ import re
 import subprocess
 import time
 
-from harness import Case, main, stat_fields
+from harness import Case, limit, main, stat_fields
 
 # Under the sanitizers every character costs many times more; the memory
 # comparison holds at any size, so they get a smaller file.
@@ -36,7 +36,7 @@ class BigFile(Case):
             time.sleep(0.3)
         with open("/proc/%d/status" % child.pid) as file:
             peak = int(re.search(r"VmHWM:\s+(\d+) kB", file.read()).group(1))
-        output, _ = child.communicate(b"\r99\r", timeout=60)
+        output, _ = child.communicate(b"\r99\r", timeout=limit(60))
         return child.returncode, output.decode("utf-8", errors="replace"), peak
 
     def test_big_story_and_long_line(self):

@@ -6,7 +6,7 @@ import os
 import shutil
 import subprocess
 
-from harness import Case, TmuxCase, main, project_version
+from harness import Case, TmuxCase, limit, main, project_version
 
 INTRODUCTION = b"\r\r\r"
 # The last story of the first section, then 99: exit 0 once it is found.
@@ -16,7 +16,7 @@ POOL_AND_OUT = INTRODUCTION + b"1\r12\r\r99\r"
 class Calls(Case):
     def call(self, *arguments, cwd=None, keys=b"", stdout=subprocess.PIPE):
         done = subprocess.run([self.letter] + list(arguments), input=keys, stdout=stdout, stderr=subprocess.PIPE,
-                              cwd=cwd or self.scratch(), timeout=30)
+                              cwd=cwd or self.scratch(), timeout=limit(30))
         return done.returncode, done.stdout or b"", done.stderr.decode("utf-8", errors="replace")
 
     def pool_disk(self, folder):
@@ -92,9 +92,9 @@ class Calls(Case):
         folder = os.path.join(self.source, "disk")
         names = sorted(os.listdir(folder))
         subprocess.run(["mcopy", "-i", sample] + [os.path.join(folder, name) for name in names] + ["::"], check=True)
-        done = subprocess.run([check, sample], capture_output=True, timeout=60)
+        done = subprocess.run([check, sample], capture_output=True, timeout=limit(60))
         self.assertEqual((done.returncode, done.stdout), (0, b"All 75 items are there and show whole.\n"))
-        done = subprocess.run([check, blank], capture_output=True, timeout=60)
+        done = subprocess.run([check, blank], capture_output=True, timeout=limit(60))
         self.assertEqual(done.returncode, 2, done.stderr)
         self.assertEqual(done.stderr.decode(), "letter-check: drive A (the diskette in %s) holds no disk the letter "
                                                "can read; the letter stops at its first item with run-time error "

@@ -30,9 +30,25 @@ NAMES = ["Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "LightGray
          "LightBlue", "LightGreen", "LightCyan", "LightRed", "LightMagenta", "Yellow", "White"]
 
 
-def wait_until(predicate, what, timeout=10.0, interval=0.05):
-    """The first true value of `predicate`; an assertion fails at the deadline."""
-    deadline = time.monotonic() + timeout
+# How many times longer than on a quiet machine anything may take: the
+# sanitizer build runs several times slower (CMake sets
+# LETTER_E2E_BUILD_PATIENCE for it), and a machine may be slower still (its
+# user sets LETTER_E2E_PATIENCE). Every limit below is multiplied by both; a
+# wait ends as soon as what it waits for is there, so the limits are
+# generous and cost nothing when all goes well.
+PATIENCE = float(os.environ.get("LETTER_E2E_BUILD_PATIENCE", "1")) * float(os.environ.get("LETTER_E2E_PATIENCE", "1"))
+WAIT = 30.0  # seconds, on a quiet machine, for anything the letter is to show or do
+
+
+def limit(seconds):
+    """`seconds` on a quiet machine, as long as this build on this machine may take."""
+    return seconds * PATIENCE
+
+
+def wait_until(predicate, what, timeout=WAIT, interval=0.05):
+    """The first true value of `predicate`; an assertion fails once `timeout`
+    (scaled by limit) has passed."""
+    deadline = time.monotonic() + limit(timeout)
     while True:
         value = predicate()
         if value:
@@ -89,6 +105,25 @@ def project_version(source):
     """The version the build gives the program, from its CMake project."""
     with open(os.path.join(source, "CMakeLists.txt")) as file:
         return re.search(r"project\(letter VERSION ([0-9.]+)", file.read()).group(1)
+
+
+# What the desktop is given besides the programs: the menu entry, the
+# AppStream data under the default ID, and the icon at each size.
+DESKTOP_FILES = {"share/applications/letter.desktop", "share/metainfo/org.example.letter.metainfo.xml",
+                 "share/icons/hicolor/scalable/apps/letter.svg", "share/icons/hicolor/48x48/apps/letter.png",
+                 "share/icons/hicolor/128x128/apps/letter.png"}
+
+
+def installed_files(prefix, disk_names):
+    """Every file an install puts under `prefix` (such as "usr"), by its path
+    below the install's root: the programs, their manual pages, the sample
+    disk of `disk_names`, the copyright file and the changelog, and the
+    desktop's files."""
+    files = {"games/letter", "games/letter-check", "share/man/man6/letter.6.gz",
+             "share/man/man6/letter-check.6.gz", "share/doc/letter/copyright", "share/doc/letter/changelog.gz"}
+    files |= DESKTOP_FILES
+    files |= {"share/games/letter/disk/" + name for name in disk_names}
+    return {prefix + "/" + name for name in files}
 
 
 def copy_working_tree(source, destination):
@@ -263,7 +298,7 @@ class Pane:
 
     def tmux(self, *args, check_status=True):
         result = subprocess.run(["tmux", "-u", "-L", self.socket] + list(args), env=self.env,
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=20)
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=limit(WAIT))
         if check_status and result.returncode != 0:
             raise AssertionError("tmux %s: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
         return result.stdout.decode("utf-8", errors="replace")
@@ -288,6 +323,11 @@ class Pane:
         height = int(self.display("#{pane_height}"))
         return [line.rstrip() for line in self.screen().split("\n")][:height]
 
+    def logical_lines(self):
+        """The lines as they were written, a line that wrapped onto the next
+        row joined again, without trailing blanks."""
+        return [line.rstrip() for line in self.tmux("capture-pane", "-p", "-J").split("\n")]
+
     def cells(self):
         """Rows of Cells, with their colours."""
         height, width = map(int, self.display("#{pane_height} #{pane_width}").split())
@@ -301,7 +341,7 @@ class Pane:
     def display(self, form):
         return self.tmux("display-message", "-p", form).strip()
 
-    def wait_for(self, expected, row=None, timeout=10.0, what=None):
+    def wait_for(self, expected, row=None, timeout=WAIT, what=None):
         """The lines once the screen shows `expected`: text anywhere on it,
         text that starts row `row` (from 1), or a predicate of the lines."""
         if callable(expected):
@@ -311,7 +351,7 @@ class Pane:
         else:
             test = lambda lines: len(lines) >= row and lines[row - 1].startswith(expected)
             what = what or "row %d to read %r" % (row, expected)
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + limit(timeout)
         while True:
             lines = self.lines()
             if test(lines):
@@ -332,7 +372,7 @@ class Pane:
         for _ in range(count):
             self.tmux("send-keys", "Enter")
 
-    def answer(self, text, expected=None, row=None, timeout=10.0):
+    def answer(self, text, expected=None, row=None, timeout=WAIT):
         """Types `text` and Enter, then waits as wait_for does for `expected`."""
         self.type(text)
         self.enter()
@@ -382,7 +422,7 @@ class Pane:
     def alive(self):
         return self.state() not in (None, "Z")
 
-    def status(self, timeout=10.0):
+    def status(self, timeout=WAIT):
         """The exit status the runner saw, once the program has ended."""
         try:
             return int(wait_until(lambda: self.read("status"), "the program to end", timeout))
@@ -508,11 +548,29 @@ class TmuxCase(Case):
     needs = ("tmux",)
 
 
+# The reasons of the skips that no set-up of the machine can undo (who runs
+# the tests, what they must leave alone); see not_here.
+_accepted_skips = set()
+
+
+def not_here(reason):
+    """A SkipTest for what only the one who runs the tests decides, such as
+    running them as root; CI accepts these. Any other skip says that a tool
+    or a right is missing, which tools/setup gives a machine for tests."""
+    _accepted_skips.add(reason)
+    return unittest.SkipTest(reason)
+
+
+def under_ci():
+    return bool(os.environ.get("CI"))
+
+
 def main():
     """Runs the tests of the calling module: exit 0 when they pass, 1 when
-    one fails, SKIP when every one was skipped. Arguments other than
-    --letter, --data-files and --source go to unittest (-v, -k PATTERN, a
-    test's name)."""
+    one fails, SKIP when every one was skipped. Under CI a skip other than
+    not_here's fails, so that a test that cannot run is seen. Arguments other
+    than --letter, --data-files and --source go to unittest (-v, -k PATTERN,
+    a test's name)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--letter", required=True, help="the program under test")
     parser.add_argument("--data-files", help="the program that lists the data file names "
@@ -526,7 +584,13 @@ def main():
     Case.source = os.path.abspath(args.source)
     program = unittest.main(module="__main__", argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     result = program.result
+    unexpected = [(test, reason) for test, reason in result.skipped if reason not in _accepted_skips]
+    for test, reason in result.skipped:
+        print("skipped %s: %s" % (test.id(), reason), file=sys.stderr)
     if not result.wasSuccessful():
+        sys.exit(1)
+    if unexpected and under_ci():
+        print("under CI every test must run; %d skipped (above)" % len(unexpected), file=sys.stderr)
         sys.exit(1)
     skipped = len(result.skipped)
     sys.exit(SKIP if result.testsRun == 0 or skipped == result.testsRun else 0)

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import MAIN_HEADER, Case, main
+from harness import MAIN_HEADER, Case, limit, main
 
 INTRODUCTION = b"\r\r\r"
 
@@ -15,7 +15,7 @@ INTRODUCTION = b"\r\r\r"
 class Headless(Case):
     def run_letter(self, keys, cwd=None):
         with tempfile.TemporaryDirectory() as empty:
-            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=cwd or empty, timeout=30)
+            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=cwd or empty, timeout=limit(30))
         return done.returncode, done.stdout.decode("utf-8").split("\n")
 
     def test_ninety_nine_prints_the_last_screen(self):
@@ -67,18 +67,18 @@ class Headless(Case):
         letter = self.lone_letter()
         disk = self.scratch()
         done = subprocess.run([letter], input=INTRODUCTION + b"1\r1\r", capture_output=True, cwd=disk,
-                              timeout=30)
+                              timeout=limit(30))
         self.assertEqual(done.returncode, 2)
         # Standard error is no terminal: the whole line.
         self.assertEqual(done.stderr.decode(), "letter: newspapr.dat is not in %s; letter-check lists every file "
                                                "the letter looks for\n" % disk)
         done = subprocess.run([self.letter], input=INTRODUCTION + b"12abc\r", capture_output=True, cwd=disk,
-                              timeout=30)
+                              timeout=limit(30))
         self.assertEqual(done.returncode, 106)
         self.assertTrue(done.stderr.decode().startswith('letter: "12abc" is not a whole number'), done.stderr)
         # The letter's own endings say nothing there.
         for keys, code in ((INTRODUCTION + b"99\r", 0), (INTRODUCTION, 255)):
-            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=disk, timeout=30)
+            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=disk, timeout=limit(30))
             self.assertEqual((done.returncode, done.stderr), (code, b""))
 
     def test_what_came_from_outside_is_quoted_in_the_host_line(self):
@@ -117,7 +117,7 @@ class Headless(Case):
     def test_closed_standard_input_ends_as_its_end_does(self):
         # The shell's <&- : nothing the letter opens itself may stand in for it.
         started = time.monotonic()
-        done = subprocess.run(["sh", "-c", 'exec "$0" <&-', self.letter], capture_output=True, timeout=10)
+        done = subprocess.run(["sh", "-c", 'exec "$0" <&-', self.letter], capture_output=True, timeout=limit(10))
         self.assertLess(time.monotonic() - started, 5)
         self.assertEqual(done.returncode, 255)
         self.assertIn("^C", done.stdout.decode())
@@ -137,11 +137,11 @@ class Headless(Case):
                     read_end, write_end = os.pipe()
                     os.close(read_end)
                     done = subprocess.run([self.letter], input=INTRODUCTION + b"99\r", stdout=write_end,
-                                          stderr=subprocess.PIPE, timeout=30)
+                                          stderr=subprocess.PIPE, timeout=limit(30))
                     os.close(write_end)
                 else:
                     done = subprocess.run(["sh", "-c", line, self.letter], input=INTRODUCTION + b"99\r",
-                                          stderr=subprocess.PIPE, timeout=30)
+                                          stderr=subprocess.PIPE, timeout=limit(30))
                 self.assertEqual(done.returncode, 74, done.stderr)
                 message = done.stderr.decode()
                 self.assertEqual(message.count("\n"), 1, message)
@@ -149,7 +149,7 @@ class Headless(Case):
                                 message)
         # Any other ending keeps its own code.
         done = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', self.letter], input=INTRODUCTION,
-                              stderr=subprocess.PIPE, timeout=30)
+                              stderr=subprocess.PIPE, timeout=limit(30))
         self.assertEqual(done.returncode, 255)
 
 

@@ -62,7 +62,7 @@ class HostileFile(TmuxCase):
         pane.through_introduction()
         pane.open_first_story()
         pane.wait_for("Runtime error 005 at ")
-        self.assertEqual(pane.status(timeout=5), 5, "a link to the terminal did not end with error 5")
+        self.assertEqual(pane.status(), 5, "a link to the terminal did not end with error 5")
         self.assertModesRestored(pane)
         # The report, then the host's own line on standard error.
         report = [line.rstrip() for line in pane.screen().split("\n") if line.strip()]

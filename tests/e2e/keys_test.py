@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import FOOTER, MAIN_HEADER, PROMPT, Case, ShellPane, TmuxCase, main, stat_fields, wait_until
+from harness import FOOTER, MAIN_HEADER, PROMPT, Case, ShellPane, TmuxCase, limit, main, stat_fields, wait_until
 
 INTRODUCTION = b"\r\r\r"
 ANSWER_ROW = 11  # where the main menu's answer is typed, from 1
@@ -176,7 +176,7 @@ class TypedAhead(TmuxCase):
 class HeadlessKeys(Case):
     def run_letter(self, keys):
         with tempfile.TemporaryDirectory() as empty:
-            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=empty, timeout=30)
+            done = subprocess.run([self.letter], input=keys, capture_output=True, cwd=empty, timeout=limit(30))
         return done.returncode, done.stdout.decode("utf-8").split("\n")
 
     def run_with_a_pause(self, before, after):

@@ -11,13 +11,28 @@ import re
 import shutil
 import subprocess
 import unittest
+import xml.etree.ElementTree as ElementTree
 
-from harness import Case, copy_working_tree, main, project_version
+from harness import Case, copy_working_tree, installed_files, main, not_here, project_version
 
 # Keys that open the first story and then run out: Ctrl-Break (255) once the
 # story was found, 002 if it was not.
 OPEN_A_STORY = b"\r\r\r1\r1\r"
 DISK = "usr/share/games/letter/disk"
+# A maintainer with a character a shell would take apart.
+MAINTAINER = "Ann O'Neil <ann@example.net>"
+PROGRAMS = ("usr/games/letter", "usr/games/letter-check")
+
+# The tags lintian may give the package, each with why it stays; any other
+# tag fails the test.
+ACCEPTED_TAGS = {
+    # docs/copyright names the holders but no years: only the letter's
+    # author can give them, with the licence.
+    "copyright-without-copyright-notice": lambda hint: True,
+    # lintian reads runs of letters in the machine code as words; such a
+    # "word" is nowhere in the sources.
+    "spelling-error-in-binary": lambda hint: not Package.in_sources(hint.split()[0]),
+}
 
 
 def run(command, **options):
@@ -35,7 +50,8 @@ class Package(Case):
         # A make of its own: nothing of the make that runs the tests.
         env = {name: value for name, value in os.environ.items()
                if name not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        done = run(["make", "deb"], cwd=clone, env=env, stdin=subprocess.DEVNULL, timeout=900)
+        done = run(["make", "deb", "MAINTAINER=" + MAINTAINER], cwd=clone, env=env, stdin=subprocess.DEVNULL,
+                   timeout=900)
         if done.returncode != 0:
             raise AssertionError("make deb failed:\n" + done.stderr.decode(errors="replace"))
         debs = glob.glob(os.path.join(clone, "build", "deb", "*.deb"))
@@ -56,7 +72,7 @@ class Package(Case):
         for name, expected in [("Package", "letter"), ("Version", version), ("Architecture", architecture),
                                ("Section", "games"), ("Priority", "optional")]:
             self.assertEqual(self.field(name), expected, name)
-        self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<>@]+@[^<>]+>$")
+        self.assertEqual(self.field("Maintainer"), MAINTAINER)
         self.assertTrue(self.field("Description").startswith("personal letter from a DOS floppy"))
         # Read off the program by dpkg-shlibdeps: the C library and terminfo,
         # each with the least version the program needs.
@@ -75,11 +91,8 @@ class Package(Case):
             self.assertEqual(owner, "root/root", line)
             path = path[2:].rstrip("/")  # "./usr/games/letter"
             (folders if mode.startswith("d") else files)[path] = mode
-        expected = {"usr/games/letter": "-rwxr-xr-x", "usr/games/letter-check": "-rwxr-xr-x",
-                    "usr/share/man/man6/letter.6.gz": "-rw-r--r--",
-                    "usr/share/man/man6/letter-check.6.gz": "-rw-r--r--",
-                    "usr/share/doc/letter/copyright": "-rw-r--r--"}
-        expected.update({DISK + "/" + name: "-rw-r--r--" for name in self.disk_names})
+        expected = {name: "-rwxr-xr-x" if name in PROGRAMS else "-rw-r--r--"
+                    for name in installed_files("usr", self.disk_names)}
         self.assertEqual(files, expected)
         self.assertEqual(set(folders.values()), {"drwxr-xr-x"})
 
@@ -110,14 +123,88 @@ class Package(Case):
             done = run(["groff", "-man", "-ww", "-z"], input=page)
             self.assertEqual((done.returncode, done.stderr), (0, b""))
 
+    def test_the_changelog_is_this_version_by_its_maintainer(self):
+        path = os.path.join(self.unpacked, "usr/share/doc/letter/changelog.gz")
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(10)[3:9], b"\x00\x00\x00\x00\x00\x02", "not gzip -9n")
+        with gzip.open(path, "rt") as file:
+            lines = file.read().splitlines()
+        self.assertEqual(lines[0], "letter (%s) unstable; urgency=medium" % project_version(self.source))
+        self.assertRegex(lines[-1], r"^ -- %s  [A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d \+0000$"
+                         % re.escape(MAINTAINER))
+
+    def test_the_programs_are_built_as_debian_builds_its_own(self):
+        if not shutil.which("readelf"):
+            raise unittest.SkipTest("readelf not installed")
+        for name in PROGRAMS:
+            with self.subTest(name):
+                program = os.path.join(self.unpacked, name)
+                sections = run(["readelf", "-W", "-S", program], check=True).stdout.decode()
+                self.assertNotIn(" .comment ", sections)
+                self.assertNotIn(" .debug_info ", sections)
+                dynamic = run(["readelf", "-W", "-d", program], check=True).stdout.decode()
+                self.assertRegex(dynamic, r"\(FLAGS\)\s+BIND_NOW")
+                self.assertIn("Type:                              DYN", run(["readelf", "-h", program]).stdout.decode())
+                symbols = run(["readelf", "-W", "--dyn-syms", program], check=True).stdout.decode()
+                self.assertIn("__stack_chk_fail", symbols)
+                self.assertRegex(symbols, r"\b__\w+_chk\b", "no fortified function")
+
+    def test_the_desktop_entry_and_appstream_data_are_valid(self):
+        for tool in ("desktop-file-validate", "appstreamcli"):
+            if not shutil.which(tool):
+                raise unittest.SkipTest(tool + " not installed")
+        entry = os.path.join(self.unpacked, "usr/share/applications/letter.desktop")
+        done = run(["desktop-file-validate", entry])
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, b""))
+        with open(entry) as file:
+            fields = dict(line.split("=", 1) for line in file.read().splitlines() if "=" in line)
+        self.assertEqual(fields["Terminal"], "true")
+        self.assertEqual(fields["Exec"], "letter")
+        self.assertEqual(fields["Categories"].split(";")[0], "Game")
+        # The tree as installed: the data, the entry it launches and the icon
+        # it names, found together. A missing content rating is a note only;
+        # what the letter holds is its author's to rate.
+        done = run(["appstreamcli", "validate-tree", "--no-net", self.unpacked])
+        self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+        notes = [line for line in done.stdout.decode().splitlines() if re.match(r"\s*[EWI]: ", line)]
+        self.assertEqual([note for note in notes if "content-rating-missing" not in note], [])
+        (metainfo,) = glob.glob(os.path.join(self.unpacked, "usr/share/metainfo/*.metainfo.xml"))
+        component = ElementTree.parse(metainfo).getroot()
+        self.assertEqual(component.get("type"), "console-application")
+        self.assertEqual(os.path.basename(metainfo), component.findtext("id") + ".metainfo.xml")
+        provided = [binary.text for binary in component.iterfind("provides/binary")]
+        self.assertEqual(provided, ["letter", "letter-check", "letter-page"])
+        self.assertTrue({os.path.basename(name) for name in PROGRAMS} <= set(provided))
+        self.assertEqual(component.find("releases/release").get("version"), project_version(self.source))
+
+    def test_lintian_finds_nothing_but_what_the_author_must_settle(self):
+        if not shutil.which("lintian"):
+            raise unittest.SkipTest("lintian not installed")
+        done = run(["lintian", "--display-info", "--no-tag-display-limit", self.deb], timeout=600)
+        tags = [re.match(r"([EWIPX]): letter(?: \w+)?: (\S+) ?(.*)$", line).groups()
+                for line in done.stdout.decode().splitlines() if re.match(r"[EWIPX]: ", line)]
+        unexpected = [" ".join(tag) for tag in tags if not ACCEPTED_TAGS.get(tag[1], lambda hint: False)(tag[2])]
+        self.assertEqual(unexpected, [], done.stdout.decode())
+
+    @classmethod
+    def in_sources(cls, word):
+        """Whether `word` stands as a word anywhere in the program's sources."""
+        pattern = re.compile(r"\b%s\b" % re.escape(word), re.I)
+        for top, _, names in os.walk(os.path.join(cls.source, "src")):
+            for name in names:
+                with open(os.path.join(top, name), encoding="utf-8", errors="replace") as file:
+                    if pattern.search(file.read()):
+                        return True
+        return False
+
     def test_installs_and_removes_with_apt(self):
         if os.geteuid() != 0 or not (os.environ.get("CI") or os.environ.get("LETTER_INSTALL_TEST")):
-            raise unittest.SkipTest("installs for real only as root on a machine for tests (CI or LETTER_INSTALL_TEST)")
+            raise not_here("installs for real only as root on a machine for tests (CI or LETTER_INSTALL_TEST)")
         if not shutil.which("apt-get"):
             raise unittest.SkipTest("no apt-get")
         status = run(["dpkg-query", "-W", "-f=${db:Status-Status}", "letter"]).stdout.decode()
         if status == "installed" or os.path.exists("/usr/games/letter"):
-            raise unittest.SkipTest("a letter is installed already; it is left alone")
+            raise not_here("a letter is installed already; it is left alone")
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         done = run(["apt-get", "install", "-y", "-q", self.deb], env=env, stdin=subprocess.DEVNULL, timeout=600)
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace"))

@@ -88,7 +88,7 @@ class LetterInTmux(TmuxCase):
         t.answer("1", PROMPT, row=21)
         t.answer("2")  # pimmodar.dat is not on this disk
         self.assertEqual(t.status(), 2)
-        lines = t.lines()
+        lines = t.logical_lines()  # the folder's path may be longer than a row
         self.assertRegex(lines[0], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         # Standard error says it in the host's terms, once the terminal is
         # back: one row, as the shell's prompt after it will take.

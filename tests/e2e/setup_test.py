@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import MAIN_HEADER, Case, copy_working_tree, main
+from harness import MAIN_HEADER, Case, copy_working_tree, installed_files, limit, main
 
 # What building and installing the letter may run, by name on PATH. The
 # compiler finds its assembler and linker there too.
@@ -98,12 +98,9 @@ class FreshClone(Case):
 
         disk = os.path.join(self.clone, "disk")
         names = sorted(os.listdir(disk))
-        expected = {"usr/games/letter", "usr/games/letter-check", "usr/share/man/man6/letter.6.gz",
-                    "usr/share/man/man6/letter-check.6.gz", "usr/share/doc/letter/copyright"}
-        expected |= {"usr/share/games/letter/disk/" + name for name in names}
         installed = {os.path.relpath(os.path.join(top, name), stage)
                      for top, _, files in os.walk(stage) for name in files}
-        self.assertEqual(installed, expected)
+        self.assertEqual(installed, installed_files("usr", names))
         installed_disk = os.path.join(stage, "usr/share/games/letter/disk")
         self.assertEqual(filecmp.cmpfiles(disk, installed_disk, names, shallow=False)[0], names)
         for name, mode in [("usr/games/letter", 0o755), ("usr/share/man/man6/letter.6.gz", 0o644),
@@ -113,12 +110,12 @@ class FreshClone(Case):
         # The installed letter reads the installed disk: a story is opened,
         # then the input ends (Ctrl-Break, 255); a missing file would be 002.
         letter = os.path.join(stage, "usr/games/letter")
-        done = subprocess.run([letter, installed_disk], input=b"\r\r\r1\r1\r", capture_output=True, timeout=30)
+        done = subprocess.run([letter, installed_disk], input=b"\r\r\r1\r1\r", capture_output=True, timeout=limit(30))
         self.assertEqual(done.returncode, 255, done.stdout.decode(errors="replace"))
         self.assertNotIn(b"Runtime error", done.stdout)
         # And the installed checker finds the installed disk whole.
         done = subprocess.run([os.path.join(stage, "usr/games/letter-check"), "--quiet", installed_disk],
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=limit(60))
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
 
         # The manual page names the disk where this prefix put it.
@@ -131,16 +128,22 @@ class FreshClone(Case):
         # system: another DESTDIR is refused, and none means the one it had.
         code, out, err = self.make("uninstall", "DESTDIR=" + os.path.join(self.work, "elsewhere"))
         self.assertNotEqual(code, 0)
-        self.assertIn("nothing was removed", err)
+        # CMake wraps its messages at some 80 columns, here where a long
+        # path may fall.
+        self.assertIn("nothing was removed", " ".join(err.split()))
         self.assertTrue(os.path.exists(letter))
         code, out, err = self.make("uninstall")
         self.assertEqual(code, 0, err)
         left = [os.path.relpath(os.path.join(top, name), stage)
                 for top, folders, files in os.walk(stage) for name in files + folders]
         # Only the shared folders stay, as they would on a system that has
-        # other games and manual pages.
-        self.assertEqual(sorted(left), ["usr", "usr/games", "usr/share", "usr/share/doc", "usr/share/games",
-                                        "usr/share/man", "usr/share/man/man6"])
+        # other games, manual pages and icons.
+        self.assertEqual(sorted(left), ["usr", "usr/games", "usr/share", "usr/share/applications", "usr/share/doc",
+                                        "usr/share/games", "usr/share/icons", "usr/share/icons/hicolor",
+                                        "usr/share/icons/hicolor/128x128", "usr/share/icons/hicolor/128x128/apps",
+                                        "usr/share/icons/hicolor/48x48", "usr/share/icons/hicolor/48x48/apps",
+                                        "usr/share/icons/hicolor/scalable", "usr/share/icons/hicolor/scalable/apps",
+                                        "usr/share/man", "usr/share/man/man6", "usr/share/metainfo"])
 
 
 class ManualPage(Case):
@@ -155,10 +158,10 @@ class ManualPage(Case):
         for device in ("utf8", "ascii"):
             with self.subTest(device):
                 done = subprocess.run(["groff", "-man", "-ww", "-z", "-T" + device], input=source,
-                                      capture_output=True, timeout=30)
+                                      capture_output=True, timeout=limit(30))
                 self.assertEqual((done.returncode, done.stderr.decode()), (0, ""))
         done = subprocess.run(["groff", "-man", "-Tutf8", "-P-cbou"], input=source, capture_output=True,
-                              timeout=30)
+                              timeout=limit(30))
         text = done.stdout.decode()
         for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "DRIVE A", "KEYS", "HEADLESS USE",
                         "EXIT STATUS", "FILES", "EXAMPLES", "SEE ALSO"):
@@ -238,7 +241,7 @@ class SetupScript(Case):
         env = {"PATH": self.bin, "FAKE_LOG": self.log, "FAKE_INSTALLED": " ".join(installed),
                "FAKE_UID": str(uid), "FAKE_APT": apt, "HOME": self.root}
         done = subprocess.run([os.path.join(self.root, "tools", "setup"), command], env=env, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=60)
+                              stdin=subprocess.DEVNULL, timeout=limit(60))
         calls = []
         if os.path.exists(self.log):
             with open(self.log) as file:

@@ -15,7 +15,7 @@ import termios
 import threading
 import time
 
-from harness import FOOTER, PROMPT, Case, Pane, ShellPane, TmuxCase, main, wait_until
+from harness import FOOTER, PROMPT, WAIT, Case, Pane, ShellPane, TmuxCase, limit, main, wait_until
 
 # What the shell sees: killed by the signal, or for Ctrl-C the Ctrl-Break
 # exit code.
@@ -36,7 +36,7 @@ class Signals(TmuxCase):
                 place(pane)
                 sent = time.monotonic()
                 os.kill(pane.pid, number)
-                got = pane.status(timeout=5)
+                got = pane.status()
                 took = time.monotonic() - sent
                 self.assertEqual(got, status, "exit status")
                 self.assertLess(took, 3, "took %.1fs to end" % took)
@@ -238,9 +238,9 @@ class OnAPty:
     def raw(self):
         return "-icanon" in self.modes()
 
-    def status(self, timeout=5):
+    def status(self):
         """What the shell said of the letter's end."""
-        _, err = self.shell.communicate(timeout=timeout)
+        _, err = self.shell.communicate(timeout=limit(WAIT))
         for line in err.decode().splitlines():
             if line.startswith("status "):
                 return int(line.split()[1])
@@ -309,10 +309,10 @@ class SignalsOnAPty(Case):
                     os.kill(pid, number)
                 else:
                     terminal.type(b"\x03")
-                got = terminal.status(timeout=5)
+                got = terminal.status()
                 took = time.monotonic() - sent
                 self.assertEqual(got, status)
-                self.assertLess(took, 1.0, "took %.2fs to end" % took)
+                self.assertLess(took, limit(1.0), "took %.2fs to end" % took)
                 termios.tcflow(terminal.slave, termios.TCOON)
                 self.assertEqual(terminal.modes(), terminal.before, "stty -a differs")
 

@@ -8,7 +8,7 @@ import re
 import subprocess
 import unittest
 
-from harness import MAIN_HEADER, Case, data_file_names, main
+from harness import MAIN_HEADER, Case, data_file_names, limit, main
 
 WRITE_FLAGS = ("O_WRONLY", "O_RDWR", "O_CREAT", "O_TRUNC", "O_APPEND", "O_TMPFILE")
 CHANGES = ("creat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "mkdir", "mkdirat", "rmdir",
@@ -55,7 +55,7 @@ class NothingWritten(Case):
         calls = "trace=%file,%desc,%ipc"
         run = subprocess.run(["strace", "-f", "-y", "-qq", "-s", "256", "-e", calls, "-o", trace,
                               self.letter], input=tour().encode(), cwd=disk, env=env,
-                             capture_output=True, timeout=120)
+                             capture_output=True, timeout=limit(120))
         output = run.stdout.decode("utf-8", errors="replace")
         self.assertEqual(run.returncode, 0, "the tour ended with %d:\n%s%s" % (run.returncode, output, run.stderr.decode()))
         self.assertTrue(output.startswith(MAIN_HEADER), "the tour ended elsewhere:\n" + output)

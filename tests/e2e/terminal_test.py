@@ -28,7 +28,7 @@ class Terminal(TmuxCase):
         pane = self.pane(self.drive, name="hangup")
         pane.through_introduction()
         pane.tmux("kill-server")
-        wait_until(lambda: not pane.alive(), "the program to end after the hang-up", timeout=3)
+        wait_until(lambda: not pane.alive(), "the program to end after the hang-up")
 
     def test_hung_up_without_signal(self):
         # A terminal that goes away without a SIGHUP (it is nobody's controlling
@@ -51,7 +51,7 @@ class Terminal(TmuxCase):
         started = time.monotonic()
         try:
             wait_until(lambda: os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT),
-                       "the letter to end after the hang-up", timeout=3)
+                       "the letter to end after the hang-up")
         except AssertionError:
             child.kill()
             child.wait()
@@ -72,7 +72,7 @@ class Terminal(TmuxCase):
         self.assertNotEqual(raw, original, "the letter runs in the terminal's own modes")
         os.kill(pane.pid, signal.SIGTSTP)
         wait_until(lambda: pane.state() == "T", "the program to stop")
-        wait_until(lambda: pane.modes() == original, "the terminal's own modes while stopped", timeout=3)
+        wait_until(lambda: pane.modes() == original, "the terminal's own modes while stopped")
         # Wipe the terminal, as a shell would take it over meanwhile.
         with open(pane.tty(), "w") as terminal:
             terminal.write("\033[H\033[2J")
@@ -123,7 +123,7 @@ class Terminal(TmuxCase):
 
     def test_a_terminal_that_cannot_move_its_cursor_is_refused(self):
         with Pane(self.letter, self.drive, term="dumb", name="dumb") as pane:
-            self.assertEqual(pane.status(timeout=5), 78, "TERM=dumb did not end with 78")
+            self.assertEqual(pane.status(), 78, "TERM=dumb did not end with 78")
             text = " ".join(line.strip() for line in pane.screen().split("\n") if line.strip())
             self.assertTrue(text.startswith("letter: this terminal (TERM=dumb) cannot place text"), text)
             self.assertModesRestored(pane)

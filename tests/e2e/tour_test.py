@@ -11,14 +11,17 @@ class Tour(TmuxCase):
         self.t = self.pane(self.sample_disk("long"))
 
     def enter_until(self, predicate, what, most=5):
-        """Presses Enter, one page at a time, until the screen fits."""
+        """Presses Enter, one page at a time, until the screen fits. Each
+        Enter waits for the one before it to have changed the screen, so that
+        however slow the machine no page gets an Enter too many."""
+        lines = self.t.lines()
         for _ in range(most):
+            if predicate(lines):
+                return lines
+            before = lines
             self.t.enter()
-            try:
-                return self.t.wait_for(predicate, timeout=2, what=what)
-            except AssertionError:
-                continue
-        return self.t.wait_for(predicate, timeout=1, what=what)
+            lines = self.t.wait_for(lambda l: l != before, what="the screen after an Enter")
+        return self.t.wait_for(predicate, what=what)
 
     def test_every_section(self):
         t = self.t
@@ -75,10 +78,11 @@ class Tour(TmuxCase):
         t.answer("3", PROMPT, row=11)
 
         # Quotes: a range of three pages returns to the menu at once.
+        quotes_menu = lambda l: l[14].startswith(PROMPT) and l[0].endswith("QUOTES  ------------------------")
         t.answer("4", PROMPT, row=15)
-        t.answer("1", "", row=1)
-        self.enter_until(lambda l: l[14].startswith(PROMPT) and l[0].endswith("QUOTES  ------------------------"),
-                         "the quotes menu after the last page")
+        t.answer("1")
+        t.wait_for(lambda l: not quotes_menu(l), what="the range's first page")
+        self.enter_until(quotes_menu, "the quotes menu after the last page")
         # the footer of a story now follows the text directly
         t.answer("100", PROMPT, row=11)
         t.answer("1", PROMPT, row=21)

@@ -100,7 +100,7 @@ class Window(TmuxCase):
         pane.tmux("resize-window", "-x", "60", "-y", "10")
         pane.wait_for(lambda lines: "Please make it larger." in joined(lines), what="the notice")
         pane.send("C-c")
-        self.assertEqual(pane.status(timeout=3), 255)
+        self.assertEqual(pane.status(), 255)
         self.assertModesRestored(pane)
         lines = pane.lines()
         last = max(i for i, line in enumerate(lines) if line)
@@ -114,7 +114,7 @@ class Window(TmuxCase):
         pane.tmux("resize-window", "-x", "60", "-y", "10")
         pane.wait_for(lambda lines: "Please make it larger." in joined(lines), what="the notice")
         os.kill(pane.pid, signal.SIGTERM)
-        self.assertEqual(pane.status(timeout=3), 128 + signal.SIGTERM)
+        self.assertEqual(pane.status(), 128 + signal.SIGTERM)
         self.assertModesRestored(pane)
         lines = pane.lines()
         last = max(i for i, line in enumerate(lines) if line)
@@ -163,7 +163,8 @@ class Window(TmuxCase):
         pane.answer("1", "12:")
         pane.answer("1")
         self.assertEqual(pane.status(), 2)
-        lines = pane.lines()
+        # The folder's path may be longer than a row.
+        lines = pane.logical_lines()
         self.assertRegex(lines[0], r"^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.$")
         # Which folder drive A was, cut in its middle where it is long, and
         # what to run to see every file the letter looks for.

@@ -6,15 +6,18 @@
 
 namespace letter::testing {
 
-std::optional<std::vector<int>> AsNonRoot(const std::function<std::vector<int>()>& work) {
-  if (geteuid() != 0) return work();
+std::optional<std::vector<int>> AsNonRoot(const std::filesystem::path& folder,
+                                          const std::function<std::vector<int>()>& work) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_fds[0]);
-    constexpr uid_t kNobody = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    if (chdir(folder.c_str()) != 0) _exit(1);
+    if (geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    }
     for (int result : work()) {
       if (write(pipe_fds[1], &result, sizeof result) != sizeof result) _exit(1);
     }

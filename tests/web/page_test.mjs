@@ -81,6 +81,7 @@ function terminal(keys, folder) {
 // ---- The page ----------------------------------------------------------------
 
 let browser;
+let browserTmp;  // a TMPDIR of its own for Chromium, where the given one is too long
 let page;
 
 async function idle(on = page) {
@@ -183,10 +184,17 @@ before(async () => {
   assert.ok(fs.existsSync(pagePath), `${pagePath} is built (make web)`);
   assert.ok(fs.existsSync(program), `${program} is built (make build)`);
   readerDisk = makeReaderDisk();
-  browser = await chromium.launch({ executablePath: chromiumPath });
+  // Chromium keeps a socket in TMPDIR, and a socket's path has 108 bytes at
+  // most: under a longer TMPDIR it gets a private folder in /tmp instead.
+  if (os.tmpdir().length > 60) browserTmp = fs.mkdtempSync('/tmp/letter-chromium-');
+  browser = await chromium.launch({
+    executablePath: chromiumPath,
+    env: browserTmp ? { ...process.env, TMPDIR: browserTmp } : process.env,
+  });
   page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  // Every wait here is for a screen that comes at once or never.
-  page.setDefaultTimeout(10000);
+  // Every wait here is for a screen that comes at once or never; the limit
+  // is for a busy machine.
+  page.setDefaultTimeout(30000);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   await page.goto(pathToFileURL(pagePath).href);
@@ -196,6 +204,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  if (browserTmp) fs.rmSync(browserTmp, { recursive: true, force: true });
   if (readerDisk) fs.rmSync(readerDisk, { recursive: true, force: true });
 });
 

@@ -63,8 +63,10 @@ const MenuTable kInsightsList = {
 };
 
 constexpr MenuRow kCollections[] = {
-    {1, "1) Deep Thoughts - ", 20, "By: Orvo Quelme", 17, White, {}, Viewer::kNone, Afterwards::kNothing, &kDeepThoughtsList},
-    {2, "2) Insights      - ", 20, "By: Brennic Vemmo", 19, White, {}, Viewer::kNone, Afterwards::kNothing, &kInsightsList},
+    {1, "1) Deep Thoughts - ", 20, "By: Orvo Quelme", 17, White, {}, Viewer::kNone, Afterwards::kNothing,
+     &kDeepThoughtsList},
+    {2, "2) Insights      - ", 20, "By: Brennic Vemmo", 19, White, {}, Viewer::kNone, Afterwards::kNothing,
+     &kInsightsList},
     {22, "22)", 3, "Exit", 6, White, {}, Viewer::kNone, Afterwards::kNothing},
 };
 

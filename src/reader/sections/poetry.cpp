@@ -28,7 +28,8 @@ constexpr MenuRow kLovePoems[] = {
     {16, "16:", 15, "The Man In The Moon", 21, White, "a:\\manmoon.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {17, "17:", 15, "Song Of Loss", 14, White, "a:\\songloss.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {18, "18:", 15, "Drowning In My Grief", 22, White, "a:\\drowned.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
-    {19, "19:", 15, "Worth Your Weight In Tears", 28, White, "a:\\tears.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
+    {19, "19:", 15, "Worth Your Weight In Tears", 28, White, "a:\\tears.dat", Viewer::kPaged,
+     Afterwards::kWaitAndClear},
 };
 
 constexpr MenuRow kOtherPoems[] = {
@@ -36,7 +37,8 @@ constexpr MenuRow kOtherPoems[] = {
     {2, "2:", 15, "The Call Of The Wild", 22, Yellow, "a:\\callwild.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {3, "3:", 15, "Sheep In Wolf's Clothing", 26, White, "a:\\sheep.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {4, "4:", 15, "The Real You", 14, White, "a:\\realyou.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
-    {5, "5:", 15, "Get Orlem Out Of The Church", 29, White, "a:\\getorlem.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
+    {5, "5:", 15, "Get Orlem Out Of The Church", 29, White, "a:\\getorlem.dat", Viewer::kPaged,
+     Afterwards::kWaitAndClear},
     {6, "6:", 15, "Prayer Warrior", 16, White, "a:\\praywarr.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {7, "7:", 15, "My Hero", 9, White, "a:\\myhero.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
     {8, "8:", 15, "Mother's Day", 14, White, "a:\\momsday.dat", Viewer::kPaged, Afterwards::kWaitAndClear},
