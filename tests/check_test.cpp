@@ -616,7 +616,8 @@ TEST_F(FixtureDisk, TheCommandLine) {
       {{"--loud"}, "letter-check: unknown option '--loud'" + try_help},
       {{"-\x1b]0;PWNED\x07\xc2\x9b"}, "letter-check: unknown option '-\\x1B]0;PWNED\\x07\\x9B'" + try_help},
       {{folder, "b\x1b[2J"}, "letter-check: one drive at a time, but 'b\\x1B[2J' follows '" + folder + "'" + try_help},
-      {{folder + "/nowhere"}, "letter-check: cannot use '" + folder + "/nowhere' as drive A: No such file or directory\n"},
+      {{folder + "/nowhere"},
+       "letter-check: cannot use '" + folder + "/nowhere' as drive A: No such file or directory\n"},
       // As the letter has it: a device that holds no diskette is no drive A.
       {{"/dev/null"}, "letter-check: cannot use '/dev/null' as drive A: it is neither a folder nor a floppy image or "
                       "drive\n"},

@@ -189,7 +189,7 @@ TEST_F(HostFolder, TheNameInTheFolderIsTheFileThatOpens) {
   }
   // A folder that cannot be listed still names what it can open.
   std::filesystem::permissions(folder_, std::filesystem::perms(0311));
-  const std::optional<std::vector<int>> named = testing::AsNonRoot([&] {
+  const std::optional<std::vector<int>> named = testing::AsNonRoot(folder_, [&] {
     return std::vector<int>{drive.NameInFolder("AC.dat") == "ac.dat", drive.NameInFolder("pool.dat") == "pool.dat"};
   });
   if (named) {

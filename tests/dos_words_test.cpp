@@ -92,7 +92,8 @@ TEST(DosWords, EveryErrorTheLetterMeetsHasItsName) {
   EXPECT_EQ(DosErrorName(157), "unknown media");
   EXPECT_EQ(DosErrorName(162), "general failure");
   EXPECT_EQ(DosErrorName(18), "DOS error 18");
-  EXPECT_EQ(DriveTrouble(157, kImage), "drive A (the diskette in /home/ann/letter.img) holds no disk the letter can read");
+  EXPECT_EQ(DriveTrouble(157, kImage),
+            "drive A (the diskette in /home/ann/letter.img) holds no disk the letter can read");
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::string OutsideCp437Text(std::string_view cp437);
 // and that is safe on a terminal: as it is when plain; in single quotes when
 // it holds only printable text; in $'...' with escapes when it holds controls
 // or bytes that are not UTF-8 (bash, zsh, ksh and shells of POSIX.1-2024 read
-// that form; dash does not, but no plain quoting can carry such bytes safely). A path that would read as an option is given
-// a leading "./".
+// that form; dash does not, but no plain quoting can carry such bytes safely).
+// A path that would read as an option is given a leading "./".
 std::string ShellWord(std::string_view path);
 
 }  // namespace letter
