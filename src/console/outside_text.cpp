@@ -73,7 +73,14 @@ std::string OutsideText(std::string_view bytes) {
   return out;
 }
 
-std::string Quoted(std::string_view bytes) { return "'" + OutsideText(bytes) + "'"; }
+std::string Quoted(std::string_view bytes) {
+  // Built in place: g++ 12 at -O3 takes "'" + a string for an overlapping
+  // copy and warns (-Wrestrict, its bug 105329).
+  std::string quoted(1, '\'');
+  quoted += OutsideText(bytes);
+  quoted += '\'';
+  return quoted;
+}
 
 std::string OutsideCp437Text(std::string_view cp437) {
   std::string utf8;

@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
   std::string checker = "letter-check";
   if (command.drive) {
     path = AbsolutePath(working_folder, *command.drive);
-    checker += " " + ShellWord(*command.drive);
+    checker += ' ';
+    checker += ShellWord(*command.drive);
   } else {
     std::vector<std::string_view> names;
     for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
