@@ -13,6 +13,9 @@ constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte 
 // Below this many bytes a text seldom scrolls a whole screen, and looking
 // for what it scrolls away costs more than it saves.
 constexpr size_t kWorthHiding = Screen::kRows * Screen::kColumns;
+// How many bytes one look at what scrolls away covers: a data file's whole
+// read. The cursor's way is kept for every 64 of them, on the stack.
+constexpr size_t kHidingWindow = 128 * 1024;
 
 }  // namespace
 
@@ -95,34 +98,55 @@ void Screen::Put(uint8_t byte) {
   }
 }
 
-void Screen::PutRun(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kScreen); }
-
-void Screen::PutLines(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kFile); }
-
-// Of lines that go on for more than a screen, all before the last 24 line
-// ends is written on rows that have scrolled away when the call returns:
-// there only the cursor's moves count, and they are worked out without
-// writing a cell, as long as the text holds nothing but glyphs and line
-// ends. The screen is exact again by the time the call returns.
-void Screen::Write(const uint8_t* bytes, size_t count, LineEnds ends) {
+void Screen::PutLines(const uint8_t* bytes, size_t count) {
   ++changes_;
   const text_scan::Kernels& scan = text_scan::Active();
-  size_t hidden = 0;
-  if (ends == LineEnds::kFile && count > kWorthHiding) {
-    hidden = scan.after_last(bytes, count, '\r', kRows - 1);
-    if (hidden > 0 && bytes[hidden] == '\n') ++hidden;
+  while (count > 0) {
+    size_t window = std::min(count, kHidingWindow);
+    // A line end lands whole in one window.
+    if (window < count && bytes[window - 1] == '\r' && bytes[window] == '\n') ++window;
+    PutWindow(scan, bytes, window);
+    bytes += window;
+    count -= window;
   }
+}
+
+// Rows only move down, so what lands on rows above the one at the top when
+// the window is written is all before some byte, and only the cursor's way
+// through it counts: where it ends, the rows it scrolls and the bells it
+// rings, which the kernel works out from the bytes. The rest is written the
+// ordinary way, starting with the block of 64 bytes in which the cursor
+// comes onto a row that will stay in sight.
+void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
+  if (count <= kWorthHiding) return Write(scan, bytes, count);
+  std::array<text_scan::Checkpoint, kHidingWindow / 64 + 2> checkpoints;
+  const text_scan::Motion motion = scan.cursor_motion(bytes, count, cursor_column_, checkpoints.data());
+  // However far down the cursor starts, all it passes at the end's last 24
+  // rows is in sight then.
+  if (motion.rows < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
+  // Counted from the cursor's row: the first row still on the screen at the end.
+  const uint64_t top = motion.rows - (kRows - 1);
+  const size_t blocks = (count + 63) / 64;
+  size_t block = static_cast<size_t>(
+      std::partition_point(checkpoints.begin(), checkpoints.begin() + static_cast<ptrdiff_t>(blocks),
+                           [&](const text_scan::Checkpoint& point) { return point.rows < top; }) -
+      checkpoints.begin());
+  if (block <= 1) return Write(scan, bytes, count);
+  const text_scan::Checkpoint& from = checkpoints[--block];
+  LineFeed(from.rows);
+  cursor_column_ = from.column;
+  bells_ += from.bells;
+  size_t start = block * 64;
+  // The cursor is past a carriage return there, and past its line feed too.
+  if (bytes[start - 1] == '\r' && bytes[start] == '\n') ++start;
+  Write(scan, bytes + start, count - start);
+}
+
+void Screen::Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    if (done < hidden) {
-      const text_scan::Plain plain = scan.plain_lines(bytes + done, hidden - done, cursor_column_);
-      LineFeed(plain.rows);
-      cursor_column_ = plain.column;
-      done += plain.length;
-      if (done == hidden) continue;
-    }
     if (Acts(bytes[done])) {
-      done += PutActing(scan, bytes + done, count - done, ends);
+      done += PutActing(scan, bytes + done, count - done);
     } else {
       done += PutGlyphs(scan, bytes + done, count - done);
     }
@@ -150,7 +174,7 @@ size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, s
   return glyphs;
 }
 
-size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, LineEnds ends) {
+size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   const uint8_t byte = bytes[0];
   // Most runs are one byte long.
   const size_t run = count > 1 && bytes[1] == byte ? scan.run_length(bytes, count) : 1;
@@ -166,7 +190,6 @@ size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, s
       return run;
     default:  // a carriage return
       CarriageReturn();
-      if (ends == LineEnds::kScreen) return run;
       LineFeed(run);
       return run < count && bytes[run] == '\n' ? run + 1 : run;
   }

@@ -57,7 +57,7 @@ class Letter {
   void ShowChosen(const MenuRow& row);
 
  private:
-  int CopyLines(int limit);
+  int CopyLines(size_t limit);
 
   // The four categories of the main menu, each its tables and its exit
   // number.
