@@ -3,35 +3,28 @@
 #include "console/text_scan.hpp"
 
 namespace letter {
-namespace {
-
-// "a:\NAME.DAT" -> "NAME.DAT"; anything that is not a plain name in the root
-// of drive A is a path DOS would not find.
-bool RootName(std::string_view name, std::string_view* file) {
+std::optional<std::string_view> RootName(std::string_view name) {
   if (name.size() < 4 || (name[0] != 'a' && name[0] != 'A') || name[1] != ':' || name[2] != '\\') {
-    return false;
+    return std::nullopt;
   }
   name.remove_prefix(3);
   for (char c : name) {
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return std::nullopt;
   }
-  if (name == "." || name == "..") return false;
-  *file = name;
-  return true;
+  if (name == "." || name == "..") return std::nullopt;
+  return name;
 }
-
-}  // namespace
 
 void DosTextFile::Open(std::string_view name, Place at) {
   file_.reset();
   position_ = filled_ = 0;
   ended_ = false;
   feed_pending_ = false;
-  std::string_view root_name;
-  if (!RootName(name, &root_name)) throw RunError(kPathNotFound, at, std::string(name));
-  name_ = root_name;
+  const std::optional<std::string_view> root_name = RootName(name);
+  if (!root_name) throw RunError(kPathNotFound, at, std::string(name));
+  name_ = *root_name;
   std::unique_ptr<DriveFile> file;
-  if (int error = drive_.Open(root_name, &file); error != 0) throw RunError(error, at, name_);
+  if (int error = drive_.Open(*root_name, &file); error != 0) throw RunError(error, at, name_);
   file_ = std::move(file);
 }
 

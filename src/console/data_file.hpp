@@ -22,6 +22,10 @@ namespace letter {
 
 inline constexpr uint8_t kCtrlZ = 26;
 
+// "a:\NAME.DAT" -> "NAME.DAT": the name in the root of drive A, or nothing
+// for what is not a plain name there, a path DOS would not find.
+std::optional<std::string_view> RootName(std::string_view name);
+
 class DosTextFile {
  public:
   explicit DosTextFile(Drive& drive) : drive_(drive) {}

@@ -197,7 +197,7 @@ size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, s
 
 std::string RowText(const Screen& screen, int row) {
   int end = Screen::kColumns;
-  while (end > 0 && (screen.At(row, end - 1).glyph == ' ' || screen.At(row, end - 1).glyph == 0)) --end;
+  while (end > 0 && GlyphCopiesAsSpace(screen.At(row, end - 1).glyph)) --end;
   std::string text;
   for (int column = 0; column < end; ++column) text += Cp437ToUtf8(screen.At(row, column).glyph);
   return text;

@@ -86,6 +86,6 @@ const MenuTable kPoetryMenu = {
     .otherwise = Afterwards::kNothing,
 };
 
-void Letter::RunPoetry() { RunCategory(kPoetryMenu, kExit); }
+const Category kPoetry = {&kPoetryMenu, kExit};
 
 }  // namespace letter
