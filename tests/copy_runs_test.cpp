@@ -193,6 +193,26 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
   });
 }
 
+// The mixes where a glyph and a backspace take turns, from every column:
+// where the pair reaches the last column, the glyph wraps and the backspace
+// stops at the start of the next row.
+TEST(Runs, GlyphsAndBackspacesLandAsTheirBytesFromEveryColumn) {
+  for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n"}) {
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      std::string text;
+      for (int n = 0; n < 40; ++n) text += pattern;
+      text += "\r\n" + text;
+      Screen lines, bytes;
+      lines.MoveCursor(3, column);
+      bytes.MoveCursor(3, column);
+      lines.PutLines(Bytes(text), text.size());
+      PutLinesByteByByte(bytes, text);
+      ExpectSameScreen(lines, bytes, "column " + std::to_string(column));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Counts the frames the console offers, during writes and before waits.
 class CountingDisplay : public Display {
  public:

@@ -145,12 +145,69 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
 void Screen::Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    if (Acts(bytes[done])) {
+    const uint8_t byte = bytes[done];
+    if (!Acts(byte)) {
+      done += PutGlyphs(scan, bytes + done, count - done);
+    } else if (done + 1 < count && bytes[done + 1] == byte) {
       done += PutActing(scan, bytes + done, count - done);
     } else {
-      done += PutGlyphs(scan, bytes + done, count - done);
+      done += PutDense(bytes + done, count - done);
     }
   }
+}
+
+// Glyphs and bytes that act in turn, a byte at a time, by the same rules as
+// Put: where they alternate, a call per run costs more than the run.
+size_t Screen::PutDense(const uint8_t* bytes, size_t count) {
+  // Past this many glyphs in a row, or at a run of one byte that acts, the
+  // runs are worth their calls again.
+  constexpr int kLongRun = 8;
+  int glyphs = 0;
+  for (size_t at = 0; at < count; ++at) {
+    const uint8_t byte = bytes[at];
+    const bool acts = Acts(byte);
+    if (at > 0 && ((!acts && glyphs == kLongRun) || (acts && at + 1 < count && bytes[at + 1] == byte))) return at;
+    switch (byte) {
+      case '\r':
+        CarriageReturn();
+        LineFeed();
+        if (at + 1 < count && bytes[at + 1] == '\n') ++at;
+        break;
+      case '\n':
+        LineFeed();
+        break;
+      case '\b':
+        Backspace();
+        break;
+      case '\a':
+        Bell();
+        break;
+      default: {
+        Row& row = CursorRowCells();
+        FillBlanksTo(row, cursor_column_);
+        // A glyph with a backspace right after it leaves the cursor where it
+        // was, short of the last column: of a run of such pairs only the
+        // last glyph stays in the cell.
+        if (cursor_column_ < kColumns - 1 && at + 1 < count && bytes[at + 1] == '\b') {
+          size_t last = at;
+          for (at += 2; at + 1 < count && bytes[at + 1] == '\b' && !Acts(bytes[at]); at += 2) last = at;
+          --at;
+          row.glyphs[cursor_column_] = bytes[last];
+          row.attributes[cursor_column_] = attribute_;
+          row.written = std::max(row.written, cursor_column_ + 1);
+          break;
+        }
+        row.glyphs[cursor_column_] = byte;
+        row.attributes[cursor_column_] = attribute_;
+        row.written = std::max(row.written, ++cursor_column_);
+        WrapAfterLastColumn();
+        ++glyphs;
+        continue;
+      }
+    }
+    glyphs = 0;
+  }
+  return count;
 }
 
 size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
