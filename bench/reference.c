@@ -2,6 +2,7 @@
  * do, written apart from the letter to measure it against: read 128 KiB at a
  * time, count the line ends with vectors, keep the last 25 lines of 80
  * columns, and print them at the end. usage: reference FILE */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
     ssize_t start = got, end = got, kept = 0;
     while (start > 0 && kept < kRows) {
       end = start;
-      while (start > 0 && buffer[start - 1] != '\n') --start;
+      const uint8_t* feed = memrchr(buffer, '\n', (size_t)start);
+      start = feed != NULL ? feed - buffer + 1 : 0;
       size_t width = (size_t)(end - start) < kColumns ? (size_t)(end - start) : kColumns;
       memcpy(screen[(row + kRows - 1 - kept) % kRows], buffer + start, width);
       screen[(row + kRows - 1 - kept) % kRows][width] = 0;

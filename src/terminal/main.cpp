@@ -91,7 +91,10 @@ int main(int argc, char** argv) {
   // Settled before anything touches the terminal: a wrong call draws nothing.
   const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
-  std::setlocale(LC_ALL, "");
+  // The character set, and the words of the host's errors, are the locale's
+  // to say; every other category would cost the start a file each.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   signals::Install(interactive);
   // A folder, or a diskette: an image of one, or the floppy drive itself.
