@@ -433,20 +433,21 @@ text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
                                  std::vector<text_scan::Checkpoint>* checkpoints) {
   Screen screen;
   screen.MoveCursor(0, column);
-  auto rows = [&] { return static_cast<uint32_t>(screen.Scrolls() + static_cast<uint64_t>(screen.CursorRow())); };
+  auto at_cursor = [&] {
+    return text_scan::Checkpoint{static_cast<uint32_t>(screen.Scrolls() + static_cast<uint64_t>(screen.CursorRow())),
+                                 static_cast<uint32_t>(screen.Bells()), static_cast<uint8_t>(screen.CursorColumn())};
+  };
   bool after_return = false;
   for (size_t at = 0; at < count; ++at) {
-    if (at % 64 == 0) {
-      checkpoints->push_back({rows(), static_cast<uint32_t>(screen.Bells()), static_cast<uint8_t>(screen.CursorColumn())});
-    }
+    if (at % 64 == 0) checkpoints->push_back(at_cursor());
     const bool fed = after_return && bytes[at] == '\n';
     after_return = bytes[at] == '\r';
     if (fed) continue;
     screen.Put(bytes[at]);
     if (after_return) screen.Put('\n');
   }
-  checkpoints->push_back({rows(), static_cast<uint32_t>(screen.Bells()), static_cast<uint8_t>(screen.CursorColumn())});
-  return {rows(), screen.CursorColumn(), screen.Bells()};
+  checkpoints->push_back(at_cursor());
+  return {checkpoints->back().rows, screen.CursorColumn(), screen.Bells()};
 }
 
 TEST(Runs, EveryKernelAnswersAsAPlainLoop) {

@@ -172,7 +172,8 @@ void WalkTogether(DosTextFile& file, DosTextModel& model, const Reading& reading
         }
       }
       ASSERT_EQ(lines.last_character, last) << "at byte " << model.at();
-      const bool ended = got.empty() || got.back() == kCr || (got.size() >= 2 && got.back() == kLf && got[got.size() - 2] == kCr);
+      const bool ended =
+          got.empty() || got.back() == kCr || (got.size() >= 2 && got.back() == kLf && got[got.size() - 2] == kCr);
       ASSERT_EQ(lines.open, !got.empty() && !ended) << "at byte " << model.at();
       // A line feed that comes after the last line end belongs to it, in
       // whichever read it comes.
