@@ -428,7 +428,7 @@ text_scan::Lines FindLinesOneByOne(const uint8_t* bytes, size_t count, size_t li
 }
 
 // The cursor's way through the bytes on a screen of its own, one byte at a
-// time, with where it stood at every 64th byte.
+// time, with where it stood at every checkpoint.
 text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
                                  std::vector<text_scan::Checkpoint>* checkpoints) {
   Screen screen;
@@ -439,7 +439,7 @@ text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
   };
   bool after_return = false;
   for (size_t at = 0; at < count; ++at) {
-    if (at % 64 == 0) checkpoints->push_back(at_cursor());
+    if (at % text_scan::kCheckpointBytes == 0) checkpoints->push_back(at_cursor());
     const bool fed = after_return && bytes[at] == '\n';
     after_return = bytes[at] == '\r';
     if (fed) continue;
@@ -460,7 +460,7 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
       static const char* const kAlphabet[] = {"\r\n", "\r\nab", "\r\n\a\b", "aaaaaab", "\r",
                                               "a\b",   "ab\b\n", "\x1a\r\na", "a\a\n", "\b\b\ra"};
       const std::string alphabet = kAlphabet[round % std::size(kAlphabet)];
-      std::string block(8 + random() % 300, ' ');
+      std::string block(8 + random() % 700, ' ');
       for (char& c : block) c = random() % 3 == 0 ? 'g' : alphabet[random() % alphabet.size()];
       if (round % 7 == 0) block.insert(random() % block.size(), std::string(80 + random() % 100, 'w'));
       // Line ends only, over several blocks, after the last character.
@@ -509,16 +509,17 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
       }
 
       const int column = static_cast<int>(random() % Screen::kColumns);
-      std::vector<text_scan::Checkpoint> checkpoints((count + 63) / 64 + 1), expected_checkpoints;
+      const size_t every = text_scan::kCheckpointBytes;
+      std::vector<text_scan::Checkpoint> checkpoints((count + every - 1) / every + 1), expected_checkpoints;
       const text_scan::Motion motion = scan.cursor_motion(bytes, count, column, checkpoints.data());
       const text_scan::Motion expected = MotionOneByOne(bytes, count, column, &expected_checkpoints);
       EXPECT_EQ(motion.rows, expected.rows) << what << " from column " << column;
       EXPECT_EQ(motion.column, expected.column) << what << " from column " << column;
       EXPECT_EQ(motion.bells, expected.bells) << what << " from column " << column;
       for (size_t i = 0; i < checkpoints.size(); ++i) {
-        EXPECT_EQ(checkpoints[i].rows, expected_checkpoints[i].rows) << what << " block " << i;
-        EXPECT_EQ(checkpoints[i].bells, expected_checkpoints[i].bells) << what << " block " << i;
-        EXPECT_EQ(checkpoints[i].column, expected_checkpoints[i].column) << what << " block " << i;
+        EXPECT_EQ(checkpoints[i].rows, expected_checkpoints[i].rows) << what << " checkpoint " << i;
+        EXPECT_EQ(checkpoints[i].bells, expected_checkpoints[i].bells) << what << " checkpoint " << i;
+        EXPECT_EQ(checkpoints[i].column, expected_checkpoints[i].column) << what << " checkpoint " << i;
       }
       if (::testing::Test::HasFailure()) return;
     }

@@ -14,7 +14,7 @@ constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte 
 // for what it scrolls away costs more than it saves.
 constexpr size_t kWorthHiding = Screen::kRows * Screen::kColumns;
 // How many bytes one look at what scrolls away covers: a data file's whole
-// read. The cursor's way is kept for every 64 of them, on the stack.
+// read. The cursor's way is kept for every few hundred of them, on the stack.
 constexpr size_t kHidingWindow = 128 * 1024;
 
 }  // namespace
@@ -115,18 +115,18 @@ void Screen::PutLines(const uint8_t* bytes, size_t count) {
 // the window is written is all before some byte, and only the cursor's way
 // through it counts: where it ends, the rows it scrolls and the bells it
 // rings, which the kernel works out from the bytes. The rest is written the
-// ordinary way, starting with the block of 64 bytes in which the cursor
-// comes onto a row that will stay in sight.
+// ordinary way, starting with the checkpoint before the cursor comes onto a
+// row that will stay in sight.
 void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   if (count <= kWorthHiding) return Write(scan, bytes, count);
-  std::array<text_scan::Checkpoint, kHidingWindow / 64 + 2> checkpoints;
+  std::array<text_scan::Checkpoint, kHidingWindow / text_scan::kCheckpointBytes + 2> checkpoints;
   const text_scan::Motion motion = scan.cursor_motion(bytes, count, cursor_column_, checkpoints.data());
   // However far down the cursor starts, all it passes at the end's last 24
   // rows is in sight then.
   if (motion.rows < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
   // Counted from the cursor's row: the first row still on the screen at the end.
   const uint64_t top = motion.rows - (kRows - 1);
-  const size_t blocks = (count + 63) / 64;
+  const size_t blocks = (count + text_scan::kCheckpointBytes - 1) / text_scan::kCheckpointBytes;
   size_t block = static_cast<size_t>(
       std::partition_point(checkpoints.begin(), checkpoints.begin() + static_cast<ptrdiff_t>(blocks),
                            [&](const text_scan::Checkpoint& point) { return point.rows < top; }) -
@@ -136,7 +136,7 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
   LineFeed(from.rows);
   cursor_column_ = from.column;
   bells_ += from.bells;
-  size_t start = block * 64;
+  size_t start = block * text_scan::kCheckpointBytes;
   // The cursor is past a carriage return there, and past its line feed too.
   if (bytes[start - 1] == '\r' && bytes[start] == '\n') ++start;
   Write(scan, bytes + start, count - start);

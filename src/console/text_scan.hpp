@@ -31,8 +31,10 @@ struct Motion {
   uint64_t bells;
 };
 
-// Where the cursor stood before one block of 64 bytes, counted from the
-// start of the motion.
+// Where the cursor stood before every kCheckpointBytes bytes of a motion,
+// counted from its start: often enough that what is written from one costs
+// little, seldom enough that keeping them costs less.
+inline constexpr size_t kCheckpointBytes = 256;
 struct Checkpoint {
   uint32_t rows;
   uint32_t bells;
@@ -61,8 +63,9 @@ struct Kernels {
   // starts in `column` of an 80-column screen, as Screen::PutLines writes
   // them, cells apart: every carriage return a line end (with the line feed
   // right after it), a lone line feed a row down, a backspace a column back,
-  // a bell a ring. `checkpoints` takes (count + 63) / 64 + 1 entries: where the
-  // cursor stood before each block of 64 bytes, and after the last.
+  // a bell a ring. `checkpoints` takes (count + kCheckpointBytes - 1) /
+  // kCheckpointBytes + 1 entries: where the cursor stood before each
+  // kCheckpointBytes bytes, and after the last.
   Motion (*cursor_motion)(const uint8_t* bytes, size_t count, int column, Checkpoint* checkpoints);
 };
 
