@@ -119,6 +119,8 @@ void Screen::PutLines(const uint8_t* bytes, size_t count) {
 // row that will stay in sight.
 void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   if (count <= kWorthHiding) return Write(scan, bytes, count);
+  // A window of nothing but one byte that acts is one run, taken at once.
+  if (Acts(bytes[0]) && scan.run_length(bytes, count) == count) return Write(scan, bytes, count);
   std::array<text_scan::Checkpoint, kHidingWindow / text_scan::kCheckpointBytes + 2> checkpoints;
   const text_scan::Motion motion = scan.cursor_motion(bytes, count, cursor_column_, checkpoints.data());
   // However far down the cursor starts, all it passes at the end's last 24
