@@ -469,6 +469,15 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         for (int ends = static_cast<int>(random() % 150); ends > 0; --ends) block += random() % 4 == 0 ? "\r" : "\r\n";
         if (block.empty()) block = "\r";
       }
+      // Glyph-and-backspace pairs over several blocks, broken somewhere.
+      if (round % 7 == 2) {
+        block.clear();
+        for (int pairs = static_cast<int>(random() % 200); pairs >= 0; --pairs) {
+          block += static_cast<char>('a' + random() % 26);
+          block += '\b';
+        }
+        block[random() % block.size()] = "\a\b\n\rq"[random() % 5];
+      }
       const size_t offset = random() % 40;
       const std::string padded = std::string(offset, '\r') + block;
       const uint8_t* bytes = Bytes(padded) + offset;
@@ -492,10 +501,16 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         ASSERT_EQ(attributes[i], 0xEE) << what << ": stored past the slack";
       }
 
-      const size_t from = random() % count;
+      const size_t from = round % 7 == 2 ? random() % 4 : random() % count;
       size_t run = 1;
       while (from + run < count && bytes[from + run] == bytes[from]) ++run;
       EXPECT_EQ(scan.run_length(bytes + from, count - from), run) << what;
+
+      size_t pairs = 0;
+      while (pairs + 1 < count - from && bytes[from + pairs + 1] == '\b' && !ActsOnScreen(bytes[from + pairs])) {
+        pairs += 2;
+      }
+      EXPECT_EQ(scan.pair_run(bytes + from, count - from), pairs) << what;
 
       const size_t limit = random() % 4 == 0 ? static_cast<size_t>(-1) : 1 + random() % 30;
       const text_scan::Lines lines = scan.find_lines(bytes, count, limit);

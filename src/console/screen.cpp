@@ -153,14 +153,14 @@ void Screen::Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t 
     } else if (done + 1 < count && bytes[done + 1] == byte) {
       done += PutActing(scan, bytes + done, count - done);
     } else {
-      done += PutDense(bytes + done, count - done);
+      done += PutDense(scan, bytes + done, count - done);
     }
   }
 }
 
 // Glyphs and bytes that act in turn, a byte at a time, by the same rules as
 // Put: where they alternate, a call per run costs more than the run.
-size_t Screen::PutDense(const uint8_t* bytes, size_t count) {
+size_t Screen::PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   // Past this many glyphs in a row, or at a run of one byte that acts, the
   // runs are worth their calls again.
   constexpr int kLongRun = 8;
@@ -191,9 +191,13 @@ size_t Screen::PutDense(const uint8_t* bytes, size_t count) {
         // was, short of the last column: of a run of such pairs only the
         // last glyph stays in the cell.
         if (cursor_column_ < kColumns - 1 && at + 1 < count && bytes[at + 1] == '\b') {
-          size_t last = at;
-          for (at += 2; at + 1 < count && bytes[at + 1] == '\b' && !Acts(bytes[at]); at += 2) last = at;
-          --at;
+          // A second pair makes a long run likely: it is measured in vectors.
+          size_t pairs = 2;
+          if (at + 3 < count && bytes[at + 3] == '\b' && !Acts(bytes[at + 2])) {
+            pairs = scan.pair_run(bytes + at, count - at);
+          }
+          const size_t last = at + pairs - 2;
+          at += pairs - 1;
           row.glyphs[cursor_column_] = bytes[last];
           row.attributes[cursor_column_] = attribute_;
           row.written = std::max(row.written, cursor_column_ + 1);

@@ -118,7 +118,7 @@ class Screen {
   size_t PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
   // Bytes where glyphs and bytes that act alternate, up to a longer run of
   // either; returns how many.
-  size_t PutDense(const uint8_t* bytes, size_t count);
+  size_t PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
   // The run of the byte that acts at `bytes`; returns its length, with the
   // line feed of a line end.
   size_t PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);

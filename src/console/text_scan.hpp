@@ -53,6 +53,9 @@ struct Kernels {
   size_t (*find_act)(const uint8_t* bytes, size_t count);
   // How many of the `count` bytes, from the first on, equal the first.
   size_t (*run_length)(const uint8_t* bytes, size_t count);
+  // How many of the `count` bytes, from the first on, are pairs of a glyph
+  // (a byte that does not act) and a backspace; an even number.
+  size_t (*pair_run)(const uint8_t* bytes, size_t count);
   // The lines of a text file among `count` bytes, as far as the `limit`th
   // carriage return (with the line feed right after it, if there is one) or
   // the first Ctrl-Z, whichever comes first. A line feed right after a
