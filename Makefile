@@ -117,7 +117,7 @@ deb: setup-deb
 # bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
 bench: setup-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLETTER_TESTS=OFF) >/dev/null
-	@cmake --build $(BUILD) --target letter letter_bench frame_bytes
+	@cmake --build $(BUILD) --target letter letter_bench frame_bytes reference
 	@$(BUILD)/bench/letter_bench
 	@$(BUILD)/bench/frame_bytes tmux-256color
 	@python3 bench/measure.py $(BUILD)

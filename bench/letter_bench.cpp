@@ -29,7 +29,9 @@ void ScreenPutByteByByte(benchmark::State& state) {
 }
 BENCHMARK(ScreenPutByteByByte)->Unit(benchmark::kMillisecond);
 
-void ScreenPutRunPerLine(benchmark::State& state) {
+// One line at a time, its line end with it: what the screen costs where the
+// reckoning of what scrolls away never pays.
+void ScreenPutLinesPerLine(benchmark::State& state) {
   const std::string& text = Text();
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   Screen screen;
@@ -37,42 +39,15 @@ void ScreenPutRunPerLine(benchmark::State& state) {
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\r', start);
-      if (end == std::string::npos) end = text.size();
-      screen.PutRun(bytes + start, end - start);
-      screen.Put('\r');
-      screen.Put('\n');
-      start = end + 2;
+      end = end == std::string::npos ? text.size() : std::min(end + 2, text.size());
+      screen.PutLines(bytes + start, end - start);
+      start = end;
     }
     benchmark::DoNotOptimize(screen.CursorRow());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ScreenPutRunPerLine)->Unit(benchmark::kMillisecond);
-
-// Text with no line ends at all: what copying costs without the line ends.
-void ScreenPutRunGlyphsOnly(benchmark::State& state) {
-  std::string text = Text();
-  for (char& c : text) c = c == '\r' || c == '\n' ? '.' : c;
-  Screen screen;
-  for (auto _ : state) {
-    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    benchmark::DoNotOptimize(screen.CursorRow());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(ScreenPutRunGlyphsOnly)->Unit(benchmark::kMillisecond);
-
-// PutRun over many lines at once.
-void ScreenPutRunManyLines(benchmark::State& state) {
-  const std::string& text = Text();
-  Screen screen;
-  for (auto _ : state) {
-    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    benchmark::DoNotOptimize(screen.CursorRow());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(ScreenPutRunManyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenPutLinesPerLine)->Unit(benchmark::kMillisecond);
 
 // `text` to a screen as the viewers hand it over, in the console's chunks,
 // once per iteration.
@@ -112,6 +87,43 @@ void ScreenPutLinesOfOneByte(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(ScreenPutLinesOfOneByte)->Arg('\n')->Arg('\a')->Arg('\b')->Arg('\r')->Unit(benchmark::kMillisecond);
+
+// 8 MB of the mixes that are hardest to reckon without writing cells: a
+// glyph and a byte that acts in turn, lines with no end, Unix text, bytes
+// of every value but Ctrl-Z.
+std::string Mix(int kind) {
+  static const char* const kRepeated[] = {"a\n", "a\a", "a\b", "ab\b", "\r\n\n"};
+  std::string text;
+  text.reserve(8 << 20);
+  if (kind < 5) {
+    while (text.size() < (8 << 20)) text += kRepeated[kind];
+  } else if (kind == 5) {
+    for (char c : Text()) text += c == '\r' ? '.' : c == '\n' ? 'x' : c;
+  } else if (kind == 6) {
+    for (char c : Text()) {
+      if (c != '\r') text += c;
+    }
+  } else {
+    uint64_t seed = 6;
+    while (text.size() < (8 << 20)) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      const char byte = static_cast<char>(seed >> 56);
+      text += byte == '\x1a' ? 'z' : byte;
+    }
+  }
+  text.resize(8 << 20);
+  return text;
+}
+
+void ScreenPutLinesOfMix(benchmark::State& state) {
+  static const char* const kNames[] = {"a LF", "a BEL", "a BS", "ab BS", "CR LF LF", "no line end", "Unix text",
+                                       "random bytes"};
+  const std::string text = Mix(static_cast<int>(state.range(0)));
+  state.SetLabel(kNames[state.range(0)]);
+  PutLinesInChunks(state, text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ScreenPutLinesOfMix)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // Line feeds on the bottom row: each one scrolls the whole screen.
 void ScreenScroll(benchmark::State& state) {
@@ -160,9 +172,7 @@ void TtyDisplayFrameAfterAScroll(benchmark::State& state) {
   for (auto _ : state) {
     size_t end = text.find('\r', start);
     if (end == std::string::npos) start = 0, end = text.find('\r');
-    screen.PutRun(reinterpret_cast<const uint8_t*>(text.data()) + start, end - start);
-    screen.Put('\r');
-    screen.Put('\n');
+    screen.PutLines(reinterpret_cast<const uint8_t*>(text.data()) + start, end + 2 - start);
     start = end + 2;
     bytes += display.Frame(screen).size();
   }

@@ -13,6 +13,7 @@ figure, the bar and whether it is met.
 """
 import os
 import pty
+import random
 import select
 import shutil
 import statistics
@@ -64,6 +65,50 @@ def only_bytes_folder(work, name, byte, megabytes=100):
             for _ in range(megabytes):
                 f.write(block)
     return folder_with(work, name, "newspapr.dat", make, STORY_KEYS)
+
+
+def pattern_folder(work, name, pattern, megabytes=100):
+    """A story of `megabytes` MB of `pattern` over and over."""
+    def make(path):
+        block = (pattern * ((1 << 20) // len(pattern) + 1))[: 1 << 20]
+        with open(path, "wb") as f:
+            for _ in range(megabytes):
+                f.write(block)
+    return folder_with(work, name, "newspapr.dat", make, STORY_KEYS)
+
+
+def random_folder(work, megabytes=100):
+    """A story of random bytes, Ctrl-Z left out, since the letter stops at the first."""
+    def make(path):
+        rng = random.Random(8)
+        with open(path, "wb") as f:
+            for _ in range(megabytes):
+                f.write(bytes(rng.randrange(256) for _ in range(1 << 20)).replace(b"\x1a", b"z"))
+    return folder_with(work, "random", "newspapr.dat", make, STORY_KEYS)
+
+
+def unix_folder(work, megabytes=100):
+    """Prose with lines ended by a line feed alone."""
+    def make(path):
+        write_text(path + ".dos", megabytes)
+        with open(path + ".dos", "rb") as f, open(path, "wb") as out:
+            for chunk in iter(lambda: f.read(1 << 20), b""):
+                out.write(chunk.replace(b"\r", b""))
+        os.remove(path + ".dos")
+    return folder_with(work, "unix", "newspapr.dat", make, STORY_KEYS)
+
+
+def fat_image(work, story):
+    """A FAT16 image with 8 KB clusters holding the story as NEWSPAPR.DAT."""
+    image = os.path.join(work, "fat16-8k.img")
+    if not os.path.exists(image):
+        subprocess.run(["truncate", "-s", "300M", image + ".part"], check=True)
+        subprocess.run(["/usr/sbin/mkfs.fat", "-F", "16", "-s", "16", "-S", "512", image + ".part"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["mcopy", "-i", image + ".part", os.path.join(story, "newspapr.dat"), "::NEWSPAPR.DAT"],
+                       check=True)
+        os.rename(image + ".part", image)
+    return image
 
 
 def poem_folder(work):
@@ -261,7 +306,7 @@ def main():
     work = args[1] if len(args) > 1 else os.path.join(tempfile.gettempdir(), "letter-bench")
     os.makedirs(work, exist_ok=True)
     letter = os.path.join(build, "letter")
-    for tool in ("tmux", "/usr/bin/time"):
+    for tool in ("tmux", "/usr/bin/time", "/usr/sbin/mkfs.fat", "mcopy"):
         if shutil.which(tool) is None:
             sys.exit(f"measure.py needs {tool}")
 
@@ -351,12 +396,53 @@ def main():
         latency = echo_latency_ms(letter, story_folder(work, "1mb", 1))
         row("key to echo through a pseudo-terminal, median", f"{latency:.3f} ms", "under 1 ms", latency < 1)
 
+    reference = os.path.join(build, "bench", "reference")
+
+    def against_reference(folder):
+        return (lambda: wall([letter], folder, "keys"), lambda: wall([reference, "newspapr.dat"], folder))
+
+    def reference_row(name, what, folder, bar, every_round=True, rounds=5, runs=3):
+        ratios, letter_s, reference_s = rounds_of(*against_reference(folder), rounds, runs=runs)
+        row(f"{what}, headless: letter / reference (medians {letter_s * 1000:.0f} ms / "
+            f"{reference_s * 1000:.0f} ms) `--only={name}`", spread(ratios), f"at most {bar}x in every round",
+            max(ratios) <= bar)
+
+    if wanted("prose-ref"):
+        reference_row("prose-ref", "200 MB of DOS prose", story_folder(work, "200mb", 200), 1.3)
+    for name, byte, what in (("lf-ref", b"\n", "LF"), ("bel-ref", b"\a", "BEL"), ("bs-ref", b"\b", "BS"),
+                             ("cr-ref", b"\r", "CR")):
+        if wanted(name):
+            reference_row(name, f"100 MB of only {what}", only_bytes_folder(work, "only-" + name[:-4], byte), 1.3)
+    for name, pattern, what in (("nul-ref", b"\0", "NUL"), ("soh-ref", b"\x01", "0x01"), ("tab-ref", b"\t", "TAB"),
+                                ("esc-ref", b"\x1b", "ESC"), ("high-ref", b"\xdb", "0xDB"),
+                                ("letters-ref", b"letters", "letters with no line end")):
+        if wanted(name):
+            reference_row(name, f"100 MB of {what}", pattern_folder(work, name[:-4], pattern), 1.5)
+    if wanted("unix-ref"):
+        reference_row("unix-ref", "100 MB of Unix text (LF line ends)", unix_folder(work), 2)
+    if wanted("random-ref"):
+        reference_row("random-ref", "100 MB of random bytes (no Ctrl-Z)", random_folder(work), 2)
+    for name, pattern in (("a-lf", b"a\n"), ("a-bel", b"a\a"), ("a-bs", b"a\b"), ("ab-bs", b"ab\b"),
+                          ("cr-lf-lf", b"\r\n\n")):
+        if wanted(name + "-ref"):
+            shown = pattern.decode().replace("\n", "\\n").replace("\a", "\\a").replace("\b", "\\b").replace("\r", "\\r")
+            reference_row(name + "-ref", f"100 MB of `{shown}` over and over", pattern_folder(work, name, pattern), 3)
+
+    if wanted("fat"):
+        story = story_folder(work, "200mb", 200)
+        image = fat_image(work, story)
+        ratios, image_s, folder_s = rounds_of(lambda: wall([letter, image], story, "keys"),
+                                              lambda: wall([letter, story], story, "keys"), ROUNDS, runs=3)
+        row(f"200 MB of prose from a FAT16 image with 8 KB clusters / from a folder, headless (medians "
+            f"{image_s * 1000:.0f} ms / {folder_s * 1000:.0f} ms) `--only=fat`", spread(ratios),
+            "at most 1.1x", max(ratios) <= 1.1)
+
     if wanted("start"):
         small = folder_with(work, "4kb", "newspapr.dat", lambda path: write_text(path, 4 / 1024), STORY_KEYS)
         ratios, letter_s, cat_s = rounds_of(*headless(small), ROUNDS, runs=20)
         row(f"start-up: a 4 KB story headless, letter / `cat FILE > /dev/null` "
-            f"(medians {letter_s * 1000:.2f} ms / {cat_s * 1000:.2f} ms)", spread(ratios), "stays near 1.3x",
-            statistics.median(ratios) <= 1.5)
+            f"(medians {letter_s * 1000:.2f} ms / {cat_s * 1000:.2f} ms)", spread(ratios), "at most 1.3x",
+            statistics.median(ratios) <= 1.3)
 
     print("| measured | figure (min / median / max of the rounds) | bar | met |")
     print("|---|---|---|---|")

@@ -1,7 +1,9 @@
-// Text reaches the screen in runs of bytes, not one byte at a time. These
-// tests hold the runs to the byte-by-byte way over random input: every cell,
-// the cursor, the bells and scrolls, the progress frames, Ch and the waits,
-// with each set of scanning kernels this machine runs, forced in turn.
+// Text reaches the screen in runs of bytes, not one byte at a time, and what
+// scrolls away before a wait is reckoned, not written. These tests hold the
+// runs to the byte-by-byte way over random input and over the mixes that are
+// hardest on the reckoning: every cell, the cursor, the bells and scrolls,
+// the progress frames, Ch and the waits, with each set of scanning kernels
+// this machine runs, forced in turn.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -83,9 +85,45 @@ std::string RandomText(std::mt19937& random, size_t length) {
   return text;
 }
 
-// Mostly short texts, now and then one longer than a console chunk.
-size_t RandomLength(std::mt19937& random, int round) {
-  return round % 10 == 0 ? 20000 + random() % 50000 : random() % 3000;
+// A long stretch of one of the mixes that are hardest to reckon without
+// writing cells: a glyph and a byte that acts in turn, lines ended by line
+// feeds alone, and bytes of any value (no Ctrl-Z, which would end the file).
+std::string Mix(std::mt19937& random, size_t length) {
+  static const char* const kMixes[] = {"a\n", "a\a", "a\b", "ab\b", "\r\n\n", "a\b\b", "\b\n"};
+  std::string text;
+  switch (random() % 10) {
+    case 0:
+    case 1: {  // lines of prose ended the Unix way
+      while (text.size() < length) {
+        text.append(random() % 90, static_cast<char>('a' + random() % 26));
+        text += '\n';
+      }
+      break;
+    }
+    case 2: {  // random bytes
+      while (text.size() < length) {
+        const char byte = static_cast<char>(random() % 256);
+        text += byte == '\x1a' ? 'z' : byte;
+      }
+      break;
+    }
+    default: {
+      const std::string mix = kMixes[random() % std::size(kMixes)];
+      while (text.size() < length) text += mix;
+      break;
+    }
+  }
+  text.resize(length);
+  return text;
+}
+
+// Mostly short texts, now and then one longer than a console chunk or a
+// look at what scrolls away, made of one of the hard mixes or of anything.
+std::string RandomLines(std::mt19937& random, int round) {
+  if (round % 25 == 0) return Mix(random, 130000 + random() % 150000) + RandomText(random, random() % 3000);
+  if (round % 5 == 0) return Mix(random, 3000 + random() % 20000);
+  if (round % 10 == 1) return RandomText(random, 20000 + random() % 50000);
+  return RandomText(random, random() % 3000);
 }
 
 // A screen somewhere in the middle of its life: scrolled, written in several
@@ -135,29 +173,44 @@ void PutLinesByteByByte(Screen& screen, const std::string& text) {
   }
 }
 
-TEST(Runs, PutRunAndPutLinesLandAsTheirBytesOneByOne) {
+TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
   WithEachKernels([] {
     std::mt19937 random(6);
     for (int round = 0; round < 400; ++round) {
       const Screen used = UsedScreen(random);
-      const std::string text = RandomText(random, RandomLength(random, round));
-      Screen runs = used, bytes = used, lines = used, lines_bytes = used;
-      runs.PutRun(Bytes(text), text.size());
-      for (char c : text) bytes.Put(static_cast<uint8_t>(c));
+      const std::string text = RandomLines(random, round);
+      Screen lines = used, bytes = used;
       lines.PutLines(Bytes(text), text.size());
-      PutLinesByteByByte(lines_bytes, text);
-      const std::string what = "round " + std::to_string(round);
-      ExpectSameScreen(runs, bytes, "PutRun " + what);
-      ExpectSameCounts(runs, used, bytes, used, "PutRun " + what);
-      ExpectSameScreen(lines, lines_bytes, "PutLines " + what);
-      ExpectSameCounts(lines, used, lines_bytes, used, "PutLines " + what);
+      PutLinesByteByByte(bytes, text);
+      const std::string what = "round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes";
+      ExpectSameScreen(lines, bytes, what);
+      ExpectSameCounts(lines, used, bytes, used, what);
       // What lies beyond the cells written stays blank when written again.
-      for (Screen* screen : {&runs, &bytes, &lines, &lines_bytes}) screen->Put('x');
-      ExpectSameScreen(runs, bytes, "PutRun " + what + " after one more byte");
-      ExpectSameScreen(lines, lines_bytes, "PutLines " + what + " after one more byte");
+      for (Screen* screen : {&lines, &bytes}) screen->Put('x');
+      ExpectSameScreen(lines, bytes, what + " after one more byte");
       if (::testing::Test::HasFatalFailure()) return;
     }
   });
+}
+
+// The mixes where a glyph and a backspace take turns, from every column:
+// where the pair reaches the last column, the glyph wraps and the backspace
+// stops at the start of the next row.
+TEST(Runs, GlyphsAndBackspacesLandAsTheirBytesFromEveryColumn) {
+  for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n"}) {
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      std::string text;
+      for (int n = 0; n < 40; ++n) text += pattern;
+      text += "\r\n" + text;
+      Screen lines, bytes;
+      lines.MoveCursor(3, column);
+      bytes.MoveCursor(3, column);
+      lines.PutLines(Bytes(text), text.size());
+      PutLinesByteByByte(bytes, text);
+      ExpectSameScreen(lines, bytes, "column " + std::to_string(column));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 // Counts the frames the console offers, during writes and before waits.
@@ -169,23 +222,38 @@ class CountingDisplay : public Display {
   int progress = 0;
 };
 
-TEST(Runs, WriteRunOffersTheScreenAsOftenAsWriteChar) {
+// However the text comes, the display is offered the screen once for every
+// kWritesPerShow bytes of it, and never sees a screen the bytes one by one
+// would not have left at that point.
+TEST(Runs, WriteLinesOffersTheScreenOncePerChunk) {
   std::mt19937 random(7);
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < 40; ++round) {
     testing::ScriptedKeyboard keys;
-    CountingDisplay runs_display, bytes_display;
-    Console runs(keys, runs_display), bytes(keys, bytes_display);
-    std::vector<std::string> texts;
+    CountingDisplay display;
+    Console console(keys, display);
+    Screen expected;
+    size_t total = 0;
+    int offers = 0;
     for (int n = static_cast<int>(random() % 8); n >= 0; --n) {
-      texts.push_back(RandomText(random, random() % (Console::kWritesPerShow / 2)));
+      const std::string text = RandomLines(random, static_cast<int>(random() % 100));
+      console.WriteLines(Bytes(text), text.size());
+      PutLinesByteByByte(expected, text);
+      // Each write lands in chunks of kWritesPerShow bytes (a line end's
+      // line feed along), and an offer follows each that fills the count.
+      for (size_t at = 0; at < text.size();) {
+        size_t chunk = std::min(text.size() - at, static_cast<size_t>(Console::kWritesPerShow));
+        if (at + chunk < text.size() && text[at + chunk - 1] == '\r' && text[at + chunk] == '\n') ++chunk;
+        at += chunk;
+        total += chunk;
+        if (total >= static_cast<size_t>(Console::kWritesPerShow)) {
+          ++offers;
+          total = 0;
+        }
+      }
     }
-    for (const std::string& text : texts) {
-      runs.WriteRun(Bytes(text), text.size());
-      for (char c : text) bytes.WriteChar(static_cast<uint8_t>(c));
-    }
-    ExpectSameScreen(runs.screen(), bytes.screen(), "round " + std::to_string(round));
-    ExpectSameCounts(runs.screen(), Screen(), bytes.screen(), Screen(), "round " + std::to_string(round));
-    EXPECT_EQ(runs_display.progress, bytes_display.progress) << "round " << round;
+    ExpectSameScreen(console.screen(), expected, "round " + std::to_string(round));
+    ExpectSameCounts(console.screen(), Screen(), expected, Screen(), "round " + std::to_string(round));
+    EXPECT_EQ(display.progress, offers) << "round " << round;
   }
 }
 
@@ -220,38 +288,8 @@ TEST(Runs, ABreakIsNoticedBeforeARun) {
   volatile std::sig_atomic_t flag = SIGINT;
   console.WatchInterrupts(&flag);
   const uint8_t text[] = {'a', 'b'};
-  EXPECT_THROW(console.WriteRun(text, sizeof text), BreakStop);
+  EXPECT_THROW(console.WriteLines(text, sizeof text), BreakStop);
   EXPECT_EQ(RowText(console.screen(), 0), "^C");
-}
-
-TEST(Runs, ReadRunHandsOutWhatReadCharWould) {
-  constexpr size_t kBuffer = DosTextFile::kBufferSize;
-  std::mt19937 random(8);
-  for (int round = 0; round < 60; ++round) {
-    std::string content = RandomText(random, round % 10 == 0 ? 70000 + random() % 30000 : random() % 3000);
-    // Line ends astride the buffer's edge.
-    if (round % 10 == 1) content = std::string(kBuffer - 1, 'x') + "\r\n" + RandomText(random, 100);
-    if (round % 10 == 2) content = std::string(kBuffer, 'x') + "\r\nend";
-    MemoryDrive drive;
-    drive.Add("T.DAT", content);
-    DosTextFile runs(drive), chars(drive);
-    runs.Open("a:\\T.DAT", kHere);
-    chars.Open("a:\\T.DAT", kHere);
-    std::string by_runs, by_chars;
-    while (!runs.AtEndOfFile(kHere)) {
-      for (auto run = runs.ReadRun(kHere); !run.empty(); run = runs.ReadRun(kHere))
-        by_runs.append(run.begin(), run.end());
-      runs.SkipLine(kHere);
-      by_runs += '|';
-    }
-    while (!chars.AtEndOfFile(kHere)) {
-      while (!chars.AtEndOfLine(kHere)) by_chars += static_cast<char>(chars.ReadChar(kHere));
-      chars.SkipLine(kHere);
-      by_chars += '|';
-    }
-    ASSERT_EQ(by_runs, by_chars) << "round " << round;
-    EXPECT_EQ(runs.ReadChar(kHere), kCtrlZ);
-  }
 }
 
 // Keys from a script, and a copy of the screen each time one is read.
@@ -327,6 +365,11 @@ TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
         if (round == 6) content = std::string(2 * kBuffer + 7, '\n') + "x";
         if (round == 7) content = "ab" + std::string(kBuffer + 3, '\b') + "c" + std::string(kBuffer, '\a');
         if (round == 9) content = std::string(kBuffer - 1, 'x') + std::string(50, '\r') + "\n";
+        // The hard mixes, over more than a read in a plain view, and over
+        // many waits in a paged one.
+        if (round >= 10 && round % 4 == 2) {
+          content = Mix(random, view.paged ? 20000 + random() % 20000 : kBuffer + random() % (2 * kBuffer));
+        }
         MemoryDrive drive;
         drive.Add(view.name, content);
         MemoryDrive reference_drive;
@@ -368,24 +411,43 @@ TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
 // at every offset into a vector.
 bool ActsOnScreen(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
 
-text_scan::Plain PlainLinesOneByOne(const uint8_t* bytes, size_t count, int column) {
-  uint64_t rows = 0;
-  size_t at = 0;
-  for (; at < count; ++at) {
-    const uint8_t byte = bytes[at];
-    if (byte == '\r') {
-      ++rows;
-      column = 0;
-    } else if (byte == '\n') {
-      if (at == 0 || bytes[at - 1] != '\r') break;
-    } else if (ActsOnScreen(byte)) {
-      break;
-    } else if (++column == Screen::kColumns) {
-      ++rows;
-      column = 0;
+text_scan::Lines FindLinesOneByOne(const uint8_t* bytes, size_t count, size_t limit) {
+  text_scan::Lines lines{count, 0, count, false};
+  for (size_t at = 0; at < count; ++at) {
+    if (bytes[at] == kCtrlZ) return {at, lines.ends, lines.last_character, true};
+    if (bytes[at] == '\r') {
+      if (++lines.ends == limit) {
+        const size_t end = at + 1 < count && bytes[at + 1] == '\n' ? at + 2 : at + 1;
+        return {end, lines.ends, lines.last_character, false};
+      }
+    } else if (bytes[at] != '\n' || at == 0 || bytes[at - 1] != '\r') {
+      lines.last_character = at;
     }
   }
-  return {at, rows, column};
+  return lines;
+}
+
+// The cursor's way through the bytes on a screen of its own, one byte at a
+// time, with where it stood at every checkpoint.
+text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
+                                 std::vector<text_scan::Checkpoint>* checkpoints) {
+  Screen screen;
+  screen.MoveCursor(0, column);
+  auto at_cursor = [&] {
+    return text_scan::Checkpoint{static_cast<uint32_t>(screen.Scrolls() + static_cast<uint64_t>(screen.CursorRow())),
+                                 static_cast<uint32_t>(screen.Bells()), static_cast<uint8_t>(screen.CursorColumn())};
+  };
+  bool after_return = false;
+  for (size_t at = 0; at < count; ++at) {
+    if (at % text_scan::kCheckpointBytes == 0) checkpoints->push_back(at_cursor());
+    const bool fed = after_return && bytes[at] == '\n';
+    after_return = bytes[at] == '\r';
+    if (fed) continue;
+    screen.Put(bytes[at]);
+    if (after_return) screen.Put('\n');
+  }
+  checkpoints->push_back(at_cursor());
+  return {checkpoints->back().rows, screen.CursorColumn(), screen.Bells()};
 }
 
 TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
@@ -393,10 +455,12 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
     const text_scan::Kernels& scan = text_scan::Active();
     std::mt19937 random(10);
     for (int round = 0; round < 3000; ++round) {
-      // Few kinds of bytes, so that runs, lines and long lines all occur.
-      static const char kAlphabet[][8] = {"\r\n", "\r\nab", "\r\n\a\b", "aaaaaab", "\r"};
-      const std::string alphabet = kAlphabet[round % 5];
-      std::string block(8 + random() % 300, ' ');
+      // Few kinds of bytes, so that runs, lines, long lines and backspaces
+      // that do and do not take a glyph back all occur.
+      static const char* const kAlphabet[] = {"\r\n", "\r\nab", "\r\n\a\b", "aaaaaab", "\r",
+                                              "a\b",   "ab\b\n", "\x1a\r\na", "a\a\n", "\b\b\ra"};
+      const std::string alphabet = kAlphabet[round % std::size(kAlphabet)];
+      std::string block(8 + random() % 700, ' ');
       for (char& c : block) c = random() % 3 == 0 ? 'g' : alphabet[random() % alphabet.size()];
       if (round % 7 == 0) block.insert(random() % block.size(), std::string(80 + random() % 100, 'w'));
       // Line ends only, over several blocks, after the last character.
@@ -404,6 +468,15 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         block.resize(random() % 4);
         for (int ends = static_cast<int>(random() % 150); ends > 0; --ends) block += random() % 4 == 0 ? "\r" : "\r\n";
         if (block.empty()) block = "\r";
+      }
+      // Glyph-and-backspace pairs over several blocks, broken somewhere.
+      if (round % 7 == 2) {
+        block.clear();
+        for (int pairs = static_cast<int>(random() % 200); pairs >= 0; --pairs) {
+          block += static_cast<char>('a' + random() % 26);
+          block += '\b';
+        }
+        block[random() % block.size()] = "\a\b\n\rq"[random() % 5];
       }
       const size_t offset = random() % 40;
       const std::string padded = std::string(offset, '\r') + block;
@@ -428,42 +501,41 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         ASSERT_EQ(attributes[i], 0xEE) << what << ": stored past the slack";
       }
 
-      const size_t from = random() % count;
+      const size_t from = round % 7 == 2 ? random() % 4 : random() % count;
       size_t run = 1;
       while (from + run < count && bytes[from + run] == bytes[from]) ++run;
       EXPECT_EQ(scan.run_length(bytes + from, count - from), run) << what;
 
-      const uint8_t mark = random() % 2 == 0 ? '\r' : '\n';
-      std::vector<size_t> marks;
-      for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == mark) marks.push_back(i);
+      size_t pairs = 0;
+      while (pairs + 1 < count - from && bytes[from + pairs + 1] == '\b' && !ActsOnScreen(bytes[from + pairs])) {
+        pairs += 2;
       }
-      const size_t after = random() % 30;
-      EXPECT_EQ(scan.after_last(bytes, count, mark, after),
-                marks.size() > after ? marks[marks.size() - 1 - after] + 1 : 0)
-          << what << " after " << after;
-      const size_t nth = 1 + random() % 30;
-      size_t found = 0;
-      EXPECT_EQ(scan.after_nth(bytes, count, mark, nth, &found), marks.size() >= nth ? marks[nth - 1] + 1 : count)
-          << what << " nth " << nth;
-      EXPECT_EQ(found, std::min(nth, marks.size())) << what;
+      EXPECT_EQ(scan.pair_run(bytes + from, count - from), pairs) << what;
+
+      const size_t limit = random() % 4 == 0 ? static_cast<size_t>(-1) : 1 + random() % 30;
+      const text_scan::Lines lines = scan.find_lines(bytes, count, limit);
+      const text_scan::Lines expected_lines = FindLinesOneByOne(bytes, count, limit);
+      EXPECT_EQ(lines.length, expected_lines.length) << what << " limit " << limit;
+      EXPECT_EQ(lines.ends, expected_lines.ends) << what << " limit " << limit;
+      EXPECT_EQ(lines.ended, expected_lines.ended) << what << " limit " << limit;
+      EXPECT_EQ(lines.last_character < lines.length, expected_lines.last_character < expected_lines.length) << what;
+      if (expected_lines.last_character < expected_lines.length) {
+        EXPECT_EQ(lines.last_character, expected_lines.last_character) << what << " limit " << limit;
+      }
 
       const int column = static_cast<int>(random() % Screen::kColumns);
-      const text_scan::Plain plain = scan.plain_lines(bytes, count, column);
-      const text_scan::Plain expected = PlainLinesOneByOne(bytes, count, column);
-      EXPECT_EQ(plain.length, expected.length) << what;
-      EXPECT_EQ(plain.rows, expected.rows) << what;
-      EXPECT_EQ(plain.column, expected.column) << what;
-
-      size_t last = count;
-      for (size_t i = count; i-- > 0;) {
-        const bool line_end = bytes[i] == '\r' || (bytes[i] == '\n' && i > 0 && bytes[i - 1] == '\r');
-        if (!line_end) {
-          last = i;
-          break;
-        }
+      const size_t every = text_scan::kCheckpointBytes;
+      std::vector<text_scan::Checkpoint> checkpoints((count + every - 1) / every + 1), expected_checkpoints;
+      const text_scan::Motion motion = scan.cursor_motion(bytes, count, column, checkpoints.data());
+      const text_scan::Motion expected = MotionOneByOne(bytes, count, column, &expected_checkpoints);
+      EXPECT_EQ(motion.rows, expected.rows) << what << " from column " << column;
+      EXPECT_EQ(motion.column, expected.column) << what << " from column " << column;
+      EXPECT_EQ(motion.bells, expected.bells) << what << " from column " << column;
+      for (size_t i = 0; i < checkpoints.size(); ++i) {
+        EXPECT_EQ(checkpoints[i].rows, expected_checkpoints[i].rows) << what << " checkpoint " << i;
+        EXPECT_EQ(checkpoints[i].bells, expected_checkpoints[i].bells) << what << " checkpoint " << i;
+        EXPECT_EQ(checkpoints[i].column, expected_checkpoints[i].column) << what << " checkpoint " << i;
       }
-      EXPECT_EQ(scan.last_character(bytes, count), last) << what;
       if (::testing::Test::HasFailure()) return;
     }
   });

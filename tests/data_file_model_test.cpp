@@ -3,11 +3,12 @@
 // several read buffers long put carriage returns, line feeds, CR LF pairs and
 // Ctrl-Z at and across the places where one read of the drive ends and the
 // next begins, and every way the reader hands out bytes (a character at a
-// time, runs up to a line end, whole stretches read ahead) must agree with
-// the model at every step.
+// time, or lines as many as asked for) must agree with the model at every
+// step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <random>
 #include <string>
@@ -21,7 +22,7 @@ namespace letter {
 namespace {
 
 constexpr Place kHere{1, 2};
-constexpr size_t kReadBuffer = 32 * 1024;  // what the reader asks of the drive at a time
+constexpr size_t kReadBuffer = DosTextFile::kBufferSize;  // what the reader asks of the drive at a time
 constexpr char kCr = '\r', kLf = '\n', kEnd = '\x1a';
 
 // The rules, over the bytes as one string: a Ctrl-Z or the physical end ends
@@ -91,10 +92,10 @@ class ShortReadDrive : public Drive {
 // Text with line ends of every kind, long lines now and then, and at each
 // multiple of the read buffer a line end, a half of one or a Ctrl-Z right at
 // the boundary or astride it. With `ctrl_z`, one Ctrl-Z stands somewhere
-// after the second buffer, with a good deal of text behind it that must never
-// be read.
+// in the second or third buffer, with a good deal of text behind it that
+// must never be read.
 std::string RandomDosFile(std::mt19937& rng, bool ctrl_z) {
-  const size_t size = 4 * kReadBuffer + rng() % (3 * kReadBuffer);
+  const size_t size = 3 * kReadBuffer + rng() % (2 * kReadBuffer);
   std::string bytes;
   bytes.reserve(size);
   while (bytes.size() < size) {
@@ -120,7 +121,7 @@ std::string RandomDosFile(std::mt19937& rng, bool ctrl_z) {
   // A Ctrl-Z never belongs in the text except as its end.
   std::replace(bytes.begin(), bytes.end(), kEnd, 'z');
   if (ctrl_z) {
-    const size_t buffer = 2 + rng() % 2;
+    const size_t buffer = 1 + rng() % 2;
     const size_t offsets[] = {0, 1, kReadBuffer - 1, rng() % kReadBuffer};
     bytes[buffer * kReadBuffer + offsets[rng() % 4]] = kEnd;
   }
@@ -131,10 +132,9 @@ std::string RandomDosFile(std::mt19937& rng, bool ctrl_z) {
 // through the file makes.
 struct Reading {
   const char* name;
-  int chars;      // AtEndOfLine, then ReadChar, the way the viewers read one character at a time
-  int runs;       // ReadRun: as much of the line as lies in the buffer
-  int skips;      // SkipLine
-  int ahead;      // Ahead, then Skip over some or all of it
+  int chars;  // AtEndOfLine, then ReadChar, the way the viewers once read one character at a time
+  int skips;  // SkipLine
+  int lines;  // NextLines, for a few lines or for all the buffer holds
 };
 
 void PrintTo(const Reading& reading, std::ostream* out) { *out << reading.name; }
@@ -142,41 +142,48 @@ void PrintTo(const Reading& reading, std::ostream* out) { *out << reading.name; 
 // Walks `file` and `model` side by side to the end; the first step at which
 // they part is a failure.
 void WalkTogether(DosTextFile& file, DosTextModel& model, const Reading& reading, std::mt19937& rng) {
-  const int total = reading.chars + reading.runs + reading.skips + reading.ahead;
+  const int total = reading.chars + reading.skips + reading.lines;
   for (int step = 0; !model.AtEndOfFile() || step % 64 != 0; ++step) {
     ASSERT_EQ(file.AtEndOfFile(kHere), model.AtEndOfFile()) << "at byte " << model.at();
     ASSERT_EQ(file.AtEndOfLine(kHere), model.AtEndOfLine()) << "at byte " << model.at();
     int pick = static_cast<int>(rng() % static_cast<uint32_t>(total));
     if ((pick -= reading.chars) < 0) {
       ASSERT_EQ(file.ReadChar(kHere), model.ReadChar()) << "at byte " << model.at();
-    } else if ((pick -= reading.runs) < 0) {
-      const std::span<const uint8_t> run = file.ReadRun(kHere);
-      const std::string_view line = model.RestOfLine();
-      ASSERT_EQ(run.empty(), line.empty()) << "at byte " << model.at();
-      ASSERT_LE(run.size(), line.size()) << "a run past the line's end at byte " << model.at();
-      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(run.data()), run.size()), line.substr(0, run.size()))
-          << "at byte " << model.at();
-      model.Advance(run.size());
     } else if ((pick -= reading.skips) < 0) {
       file.SkipLine(kHere);
       model.SkipLine();
     } else {
-      const std::span<const uint8_t> ahead = file.Ahead(kHere);
+      const size_t limit = rng() % 4 == 0 ? DosTextFile::kAllLines : 1 + rng() % 40;
+      const DosTextFile::Lines lines = file.NextLines(limit, kHere);
       const std::string_view rest = model.Rest();
-      ASSERT_EQ(ahead.empty(), rest.empty()) << "at byte " << model.at();
-      ASSERT_LE(ahead.size(), rest.size()) << "read ahead past the end at byte " << model.at();
-      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(ahead.data()), ahead.size()),
-                rest.substr(0, ahead.size()))
-          << "at byte " << model.at();
-      const size_t take = rng() % 2 == 0 ? ahead.size() : rng() % (ahead.size() + 1);
-      file.Skip(take);
-      model.Advance(take);
+      const std::string_view got(reinterpret_cast<const char*>(lines.bytes.data()), lines.bytes.size());
+      ASSERT_EQ(got.empty(), rest.empty()) << "at byte " << model.at();
+      ASSERT_LE(got.size(), rest.size()) << "lines past the end at byte " << model.at();
+      ASSERT_EQ(got, rest.substr(0, got.size())) << "at byte " << model.at();
+      const size_t returns = static_cast<size_t>(std::count(got.begin(), got.end(), kCr));
+      ASSERT_EQ(lines.ends, returns) << "at byte " << model.at();
+      ASSERT_LE(lines.ends, limit) << "at byte " << model.at();
+      std::optional<uint8_t> last;
+      for (size_t i = got.size(); i-- > 0;) {
+        const bool line_end = got[i] == kCr || (got[i] == kLf && i > 0 && got[i - 1] == kCr);
+        if (!line_end) {
+          last = static_cast<uint8_t>(got[i]);
+          break;
+        }
+      }
+      ASSERT_EQ(lines.last_character, last) << "at byte " << model.at();
+      const bool ended =
+          got.empty() || got.back() == kCr || (got.size() >= 2 && got.back() == kLf && got[got.size() - 2] == kCr);
+      ASSERT_EQ(lines.open, !got.empty() && !ended) << "at byte " << model.at();
+      // A line feed that comes after the last line end belongs to it, in
+      // whichever read it comes.
+      model.Advance(got.size());
+      if (!got.empty() && got.back() == kCr && model.Rest().substr(0, 1) == "\n") model.Advance(1);
     }
   }
   // At the end the reader stays there, however it is asked.
   EXPECT_EQ(file.ReadChar(kHere), kEnd);
-  EXPECT_TRUE(file.ReadRun(kHere).empty());
-  EXPECT_TRUE(file.Ahead(kHere).empty());
+  EXPECT_TRUE(file.NextLines(DosTextFile::kAllLines, kHere).bytes.empty());
   file.SkipLine(kHere);
   EXPECT_TRUE(file.AtEndOfFile(kHere));
 }
@@ -203,8 +210,8 @@ TEST_P(AgainstTheModel, EveryByteAndEveryLineEndAsTheRulesSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, AgainstTheModel,
-                         ::testing::Values(Reading{"CharByChar", 8, 0, 1, 0}, Reading{"Runs", 0, 8, 1, 0},
-                                           Reading{"ReadAhead", 0, 0, 1, 8}, Reading{"Mixed", 4, 4, 2, 4}),
+                         ::testing::Values(Reading{"CharByChar", 8, 1, 0}, Reading{"Lines", 0, 1, 8},
+                                           Reading{"Mixed", 4, 2, 4}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -124,7 +124,8 @@ class TinyImage {
       }
     }
   }
-  size_t ClusterOffset(uint32_t cluster) const { return (4 + cluster - 2) * kSector; }
+  size_t ClusterOffset(uint32_t cluster) const { return ClusterOffsetOf(cluster); }
+  static constexpr size_t ClusterOffsetOf(uint32_t cluster) { return (4 + cluster - 2) * kSector; }
 
   // An entry of the root folder; `name` is its eleven bytes as they stand.
   void Entry(std::string_view name, uint8_t attributes, uint32_t first_cluster, uint32_t size) {
@@ -193,6 +194,52 @@ TEST(FatImage, ReadsEachFileAlongItsChainToItsSize) {
     Reading looped = ReadAll(*drive, "LOOPSLCK.DAT", chunk);
     EXPECT_EQ(looped.read_error, 0);
     EXPECT_EQ(looped.bytes, Text(512));
+  }
+}
+
+// Sectors that count the reads of the data area and fail those that touch
+// one sector there.
+class WatchedSectors : public Sectors {
+ public:
+  WatchedSectors(std::vector<uint8_t> bytes, std::vector<std::pair<uint64_t, size_t>>* reads, uint64_t bad)
+      : inner_(std::move(bytes)), reads_(reads), bad_(bad) {}
+  int ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
+    if (offset >= TinyImage::ClusterOffsetOf(2)) reads_->push_back({offset, size});
+    if (offset <= bad_ && bad_ < offset + size) return kGeneralFailure;
+    return inner_.ReadAt(offset, buffer, size);
+  }
+  uint64_t Size() override { return inner_.Size(); }
+
+ private:
+  MemorySectors inner_;
+  std::vector<std::pair<uint64_t, size_t>>* reads_;
+  uint64_t bad_;
+};
+
+// Clusters next to each other on the disk are one read, however the chain
+// runs; a bad sector in a run still lets the clusters before it through.
+TEST(FatImage, ReadsClustersThatFollowOnTheDiskInOneGo) {
+  TinyImage image;
+  const std::string text = Text(7 * TinyImage::kSector - 100);
+  image.File("RUNS    DAT", text, {20, 21, 22, 23, 30, 31, 25});
+  {
+    std::vector<std::pair<uint64_t, size_t>> reads;
+    FatDrive drive(std::make_unique<WatchedSectors>(image.bytes, &reads, ~uint64_t{0}));
+    const Reading reading = ReadAll(drive, "RUNS.DAT", 32768);
+    EXPECT_EQ(reading.bytes, text);
+    EXPECT_EQ(reading.read_error, 0);
+    const std::vector<std::pair<uint64_t, size_t>> runs = {
+        {image.ClusterOffset(20), 4 * TinyImage::kSector},
+        {image.ClusterOffset(30), 2 * TinyImage::kSector},
+        {image.ClusterOffset(25), TinyImage::kSector - 100}};
+    EXPECT_EQ(reads, runs);
+  }
+  {
+    std::vector<std::pair<uint64_t, size_t>> reads;
+    FatDrive drive(std::make_unique<WatchedSectors>(image.bytes, &reads, image.ClusterOffset(22) + 7));
+    const Reading reading = ReadAll(drive, "RUNS.DAT", 32768);
+    EXPECT_EQ(reading.bytes, text.substr(0, 2 * TinyImage::kSector));
+    EXPECT_EQ(reading.read_error, kGeneralFailure);
   }
 }
 

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "console/colors.hpp"
+#include "console/cp437.hpp"
 #include "reader/catalogue.hpp"
 #include "reader/letter.hpp"
+#include "support/display.hpp"
+#include "support/keyboard.hpp"
 #include "support/memory_drive.hpp"
 #include "support/run_letter.hpp"
 
@@ -50,106 +53,134 @@ TEST(Sections, TheMenusNameSeventyFiveFilesAllDifferent) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 75u);
 }
 
-// --- Every menu screen as the reader sees it at its prompt ----------------
+// --- Menu screens ------------------------------------------------------------
+//
+// The golden screens (golden_test.cpp) judge every menu of the letter as it
+// first stands. These judge what they cannot: the field rules of ShowMenu on
+// tables the letter does not have, and the menus when they come back.
 
-struct MenuScreen {
-  const char* name;
-  std::string keys;  // from the main menu to this menu's read
-  const MenuTable* table;
-  int prompt_row;    // from 1
+// A screen of a table made for the test, read back row by row: the text, and
+// under it a letter per cell for its colour ("." a blank in the screen's
+// colour, "n" the number colour, "t" White, "y" Yellow, "r" LightRed).
+struct ShownMenu {
+  std::vector<std::string> rows;
+  int cursor_row, cursor_column;
+  uint8_t attribute;
+  int16_t choice;
 };
 
-void PrintTo(const MenuScreen& c, std::ostream* out) { *out << c.name; }
-
-class MenuScreens : public ::testing::TestWithParam<MenuScreen> {};
-
-TEST_P(MenuScreens, StandAsTheirTablesSay) {
-  const MenuScreen& c = GetParam();
-  Tour tour = Take(c.keys);  // the script ends at this menu's read
-  const Screen& screen = tour.at_last_wait;
-  const MenuTable& table = *c.table;
-  auto expect_text = [&](int row, int column, std::string_view text, uint8_t colour) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      const Cell& cell = screen.At(row - 1, column - 1 + static_cast<int>(i));
-      ASSERT_EQ(cell.glyph, static_cast<uint8_t>(text[i])) << "row " << row << " column " << column + i;
-      ASSERT_EQ(cell.attribute, colour) << "row " << row << " column " << column + i;
+ShownMenu Show(const MenuTable& table, uint8_t number_color) {
+  testing::ScriptedKeyboard keys("  -7 tail\r");
+  testing::RecordingDisplay display(testing::RecordingDisplay::Keep::kEveryWait);
+  Console console(keys, display);
+  const int16_t choice = ShowMenu(console, table);
+  const Screen& screen = display.every_wait().front();  // before the first key
+  ShownMenu shown{{}, screen.CursorRow(), screen.CursorColumn(), screen.TextAttribute(), choice};
+  for (int row = 0; row < 12; ++row) {
+    std::string colours;
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      const uint8_t attribute = screen.At(row, column).attribute;
+      colours += attribute == number_color ? 'n'
+                 : attribute == White      ? 't'
+                 : attribute == Yellow     ? 'y'
+                 : attribute == LightRed   ? 'r'
+                                           : '.';
     }
-  };
-  expect_text(1, 1, table.header, LightRed);
-  for (int gap = 0; gap < table.header_gap; ++gap) EXPECT_EQ(RowText(screen, 1 + gap), "");
-  int row = table.header_gap + 2;
-  for (const MenuRow& item : table.rows) {
-    int label_column = 1 + std::max(0, item.label_width - static_cast<int>(item.label.size()));
-    expect_text(row, label_column, item.label, table.number_color);
-    int label_end = label_column + static_cast<int>(item.label.size()) - 1;
-    int title_column = label_end + 1 + std::max(0, item.title_width - static_cast<int>(item.title.size()));
-    expect_text(row, title_column, item.title, item.title_color);
-    EXPECT_LT(title_column + static_cast<int>(item.title.size()) - 1, 80);
-    ++row;
+    colours.erase(colours.find_last_not_of('.') + 1);
+    shown.rows.push_back(RowText(screen, row));
+    shown.rows.push_back(colours);
   }
-  EXPECT_EQ(row + 2, c.prompt_row);
-  expect_text(c.prompt_row, 1, "What is your choice? ", table.number_color);
-  if (!table.note.empty()) {
-    expect_text(c.prompt_row + 2, 1, table.note, Yellow);
-    EXPECT_EQ(screen.CursorRow(), c.prompt_row + 2);  // the answer goes below the note
-    EXPECT_EQ(screen.CursorColumn(), 0);
-    EXPECT_EQ(screen.TextAttribute(), Yellow);
-  } else {
-    EXPECT_EQ(screen.CursorRow(), c.prompt_row - 1);
-    EXPECT_EQ(screen.CursorColumn(), 21);
-    EXPECT_EQ(screen.TextAttribute(), White);
-  }
+  while (!shown.rows.empty() && shown.rows.back().empty()) shown.rows.pop_back();
+  return shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, MenuScreens,
-    ::testing::Values(MenuScreen{"Main", "", &kMainMenu, 11},
-                      MenuScreen{"Wistlore", "1\r", &kWistloreMenu, 21},
-                      MenuScreen{"DeepThoughts", "2\r", &kDeepThoughtsMenu, 9},
-                      MenuScreen{"DeepThoughtsPages", "2\r1\r", ListOf(kDeepThoughtsMenu, 1), 24},
-                      MenuScreen{"InsightsPages", "2\r2\r", ListOf(kDeepThoughtsMenu, 2), 13},
-                      MenuScreen{"Poetry", "3\r", &kPoetryMenu, 11},
-                      MenuScreen{"LovePoems", "3\r1\r", ListOf(kPoetryMenu, 1), 24},
-                      MenuScreen{"OtherPoems", "3\r2\r", ListOf(kPoetryMenu, 2), 16},
-                      MenuScreen{"Quotes", "4\r", &kQuotesMenu, 15}),
-    [](const auto& test) { return test.param.name; });
-
-// The columns the reader sees, as the menus are meant to line up.
-TEST(MenuScreens, LineUpWhereTheyShould) {
-  const struct {
-    std::string keys;
-    int row, column;
-    std::string_view text;
-    uint8_t colour;
-  } spots[] = {
-      {"", 4, 14, "1:", LightBlue},           {"", 8, 13, "99:", LightBlue},
-      {"", 8, 18, "Quit", White},             {"1\r", 6, 14, "1:", LightBlue},
-      {"1\r", 6, 18, "Paper Route", White},
-      {"1\r", 18, 13, "13:", LightBlue},      {"1\r", 18, 18, "Exit", White},
-      {"2\r", 4, 2, "1) Deep Thoughts - ", LightGreen},
-      {"2\r", 4, 23, "By: Orvo Quelme", White},
-      {"2\r", 5, 2, "2) Insights      - ", LightGreen},
-      {"2\r", 5, 23, "By: Brennic Vemmo", White},
-      {"2\r", 6, 1, "22)", LightGreen},      {"2\r", 6, 6, "Exit", White},
-      {"2\r1\r", 21, 18, "Page 18", White},   {"2\r2\r", 10, 15, ":", LightBlue},
-      {"3\r", 6, 18, "Love Poems", White},    {"3\r", 8, 18, "Exit", White},
-      {"3\r", 13, 1, " **NOTE** All poems whose names are in yellow are non-rhyming ", Yellow},
-      {"3\r1\r", 12, 18, "My Heart Lives", White},  // row 10 of the list is White,
-      {"3\r1\r", 13, 18, "I Thought of You", Yellow},  // 11 to 13 are Yellow
-      {"3\r1\r", 15, 18, "Crazy", Yellow},    {"3\r1\r", 16, 18, "Forbidden Love", White},
-      {"3\r2\r", 4, 18, "The Call Of The Wild", Yellow},
-      {"3\r2\r", 5, 18, "Sheep In Wolf's Clothing", White},
-      {"4\r", 4, 1, "1) A - C  ", LightGreen}, {"4\r", 4, 11, "Abstinence - Crime", White},
-      {"4\r", 11, 11, "War - Youth", White},  {"4\r", 12, 1, "100)", LightGreen},
-      {"4\r", 12, 5, "  Exit", White},
+TEST(ShowMenu, DrawsAnyTableByTheRulesOfItsFields) {
+  // A label and a title each right-aligned in their fields, the padding in
+  // their colours; a text longer than its field, and a field of 0, written
+  // whole where the one before ends.
+  static constexpr MenuRow kRows[] = {
+      {.choice = 1, .label = "1:", .label_width = 4, .title = "Fits", .title_width = 6},
+      {.choice = 22, .label = "22)", .label_width = 2, .title = "Longer than its field", .title_width = 3},
+      {.choice = 3, .label = "3:", .label_width = 0, .title = "Bare", .title_width = 0, .title_color = Yellow},
   };
-  for (const auto& spot : spots) {
-    Tour tour = Take(spot.keys);
-    for (size_t i = 0; i < spot.text.size(); ++i) {
-      const Cell& cell = tour.at_last_wait.At(spot.row - 1, spot.column - 1 + static_cast<int>(i));
-      EXPECT_EQ(cell.glyph, static_cast<uint8_t>(spot.text[i])) << spot.text << " at row " << spot.row;
-      EXPECT_EQ(cell.attribute, spot.colour) << spot.text << " at row " << spot.row;
+  const MenuTable with_note = {.header = "-- TEST --", .header_gap = 0, .number_color = LightCyan, .rows = kRows,
+                               .note = "A note", .answer = &Globals::MenuChoice};
+  const ShownMenu noted = Show(with_note, LightCyan);
+  const std::vector<std::string> noted_rows = {
+      "-- TEST --",  "rrrrrrrrrr",
+      "  1:  Fits",  "nnnntttttt",
+      "22)Longer than its field", "nnnttttttttttttttttttttt",
+      "3:Bare",      "nnyyyy",
+      "",            "",
+      "",            "",
+      "What is your choice?", "nnnnnnnnnnnnnnnnnnnnn",
+      "",            "",
+      "A note",      "yyyyyy",
+  };
+  EXPECT_EQ(noted.rows, noted_rows);
+  // The answer is typed below the note, in its colour.
+  EXPECT_EQ(noted.cursor_row, 9);
+  EXPECT_EQ(noted.cursor_column, 0);
+  EXPECT_EQ(noted.attribute, Yellow);
+  EXPECT_EQ(noted.choice, -7);
+
+  // Without a note the answer follows the prompt, in White, after the gap.
+  const MenuTable plain = {.header = "HEADER", .header_gap = 2, .number_color = LightMagenta, .rows = kRows,
+                           .note = {}, .answer = &Globals::MenuChoice};
+  const ShownMenu bare = Show(plain, LightMagenta);
+  const std::vector<std::string> bare_rows = {
+      "HEADER", "rrrrrr", "", "", "", "",
+      "  1:  Fits", "nnnntttttt",
+      "22)Longer than its field", "nnnttttttttttttttttttttt",
+      "3:Bare", "nnyyyy", "", "", "", "",
+      "What is your choice?", "nnnnnnnnnnnnnnnnnnnnn",
+  };
+  EXPECT_EQ(bare.rows, bare_rows);
+  EXPECT_EQ(bare.cursor_row, 8);
+  EXPECT_EQ(bare.cursor_column, 21);
+  EXPECT_EQ(bare.attribute, White);
+}
+
+// Every menu stands the same when it comes back as when it first stood:
+// after a view, a footer, a paged poem, a page of quotes and a number that
+// names nothing. What one screen leaves (a colour, a row, the cursor, the
+// footer's blank lines) must not show on the next. A blank shows only its
+// background: the foreground of the colour it was cleared in is not seen.
+TEST(MenuScreens, StandTheSameWhenComeBackTo) {
+  const struct {
+    const char* what;
+    std::string first, again;
+  } cases[] = {
+      {"main menu after a story and its footer", "", "1\r1\r\r"},
+      {"main menu after a number that names nothing", "", "5\r"},
+      {"main menu after a paged poem and the poetry menu", "", "3\r1\r2\r\r\r3\r"},
+      {"main menu after the quotes", "", "4\r1\r\r100\r"},
+      {"Wistlore after a story", "1\r", "1\r1\r\r1\r"},
+      {"Deep Thoughts after a page", "2\r", "2\r1\r1\r\r"},
+      {"Deep Thoughts pages after a page", "2\r1\r", "2\r1\r1\r\r1\r"},
+      {"Insights pages after an Insights page", "2\r2\r", "2\r2\r1\r\r2\r"},
+      {"poetry menu after a paged poem", "3\r", "3\r1\r2\r\r\r"},
+      {"love poems after a paged poem", "3\r1\r", "3\r1\r2\r\r\r1\r"},
+      {"other poems after a love poem", "3\r2\r", "3\r1\r1\r\r\r2\r"},
+      {"quotes after a range in pages", "4\r", "4\r1\r\r"},
+      {"quotes after a number that names nothing", "4\r", "4\r9\r"},
+  };
+  for (const auto& c : cases) {
+    const Tour first = Take(c.first);
+    const Tour again = Take(c.again);
+    EXPECT_EQ(ScreenText(again.at_last_wait), ScreenText(first.at_last_wait)) << c.what;
+    for (int row = 0; row < Screen::kRows; ++row) {
+      for (int column = 0; column < Screen::kColumns; ++column) {
+        const Cell shown = again.at_last_wait.At(row, column), before = first.at_last_wait.At(row, column);
+        ASSERT_EQ(shown.glyph, before.glyph) << c.what << " at row " << row + 1 << ", column " << column + 1;
+        const uint8_t seen = GlyphLooksBlank(shown.glyph) ? 0x70 : 0xFF;
+        ASSERT_EQ(shown.attribute & seen, before.attribute & seen)
+            << c.what << " at row " << row + 1 << ", column " << column + 1;
+      }
     }
+    EXPECT_EQ(again.at_last_wait.CursorRow(), first.at_last_wait.CursorRow()) << c.what;
+    EXPECT_EQ(again.at_last_wait.CursorColumn(), first.at_last_wait.CursorColumn()) << c.what;
+    EXPECT_EQ(again.at_last_wait.TextAttribute(), first.at_last_wait.TextAttribute()) << c.what;
   }
 }
 
@@ -166,6 +197,8 @@ struct ItemWalk {
   const MenuTable* list;
   std::string after_plain;  // the waits after a whole view, then out of the section
   std::string after_paged;  // the same after a one-page paged view
+  // The file each choice opens, from 1 on, as the reader's disk names them.
+  std::vector<std::string> files;
 };
 
 void PrintTo(const ItemWalk& c, std::ostream* out) { *out << c.name; }
@@ -174,28 +207,45 @@ class Items : public ::testing::TestWithParam<ItemWalk> {};
 
 TEST_P(Items, EachChoiceOpensItsFileWithItsViewerAndWaits) {
   const ItemWalk& c = GetParam();
-  for (const MenuRow& row : c.list->rows) {
-    if (row.data_file.empty()) continue;
-    const std::string name(row.data_file.substr(3));
-    const std::string choose = c.to_list + std::to_string(row.choice) + "\r";
+  size_t items = 0;
+  for (const MenuRow& row : c.list->rows) items += row.data_file.empty() ? 0 : 1;
+  EXPECT_EQ(items, c.files.size());
+  for (size_t i = 0; i < c.files.size(); ++i) {
+    const std::string& name = c.files[i];
+    const MenuRow* row = c.list->Find(static_cast<int16_t>(i + 1));
+    ASSERT_NE(row, nullptr) << name;
+    const std::string choose = c.to_list + std::to_string(i + 1) + "\r";
     Tour at_view = Take(choose);
     EXPECT_EQ(RowText(at_view.at_last_wait, 0), name) << "shown from the top left";
-    Tour tour = Take(choose + (row.viewer == Viewer::kPaged ? c.after_paged : c.after_plain) + "99\r");
+    Tour tour = Take(choose + (row->viewer == Viewer::kPaged ? c.after_paged : c.after_plain) + "99\r");
     EXPECT_EQ(tour.ending.exit_code, 0) << name;
     EXPECT_EQ(tour.opened, std::vector<std::string>{name});
     EXPECT_EQ(RowText(tour.screen, 10), "What is your choice? 99") << name;
-    EXPECT_EQ(tour.globals.PauseLine, row.viewer == Viewer::kPaged ? 25 : 0) << name;
+    EXPECT_EQ(tour.globals.PauseLine, row->viewer == Viewer::kPaged ? 25 : 0) << name;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, Items,
-    ::testing::Values(ItemWalk{"Stories", "1\r", &kWistloreMenu, "w\r", "-"},
-                      ItemWalk{"DeepThoughts", "2\r1\r", ListOf(kDeepThoughtsMenu, 1), "w\r22\r", "-"},
-                      ItemWalk{"Insights", "2\r2\r", ListOf(kDeepThoughtsMenu, 2), "w\r22\r", "-"},
-                      ItemWalk{"LovePoems", "3\r1\r", ListOf(kPoetryMenu, 1), "w\r3\r", "w\rw\r3\r"},
-                      ItemWalk{"OtherPoems", "3\r2\r", ListOf(kPoetryMenu, 2), "w\r3\r", "w\rw\r3\r"},
-                      ItemWalk{"Quotes", "4\r", &kQuotesMenu, "-", "w\r100\r"}),
+    ::testing::Values(
+        ItemWalk{"Stories", "1\r", &kWistloreMenu, "w\r", "-",
+                 {"newspapr.dat", "pimmodar.dat", "hideseek.dat", "bikes.dat", "babysit.dat", "armwrest.dat",
+                  "brownie.dat", "hairspry.dat", "rockclim.dat", "lovenote.dat", "earpain.dat", "pool.dat"}},
+        ItemWalk{"DeepThoughts", "2\r1\r", ListOf(kDeepThoughtsMenu, 1), "w\r22\r", "-",
+                 {"dt1.dat", "dt2.dat", "dt3.dat", "dt4.dat", "dt5.dat", "dt6.dat", "dt7.dat", "dt8.dat", "dt9.dat",
+                  "dt10.dat", "dt11.dat", "dt12.dat", "dt13.dat", "dt14.dat", "dt15.dat", "dt16.dat", "dt17.dat",
+                  "dt18.dat"}},
+        ItemWalk{"Insights", "2\r2\r", ListOf(kDeepThoughtsMenu, 2), "w\r22\r", "-",
+                 {"in1.dat", "in2.dat", "in3.dat", "in4.dat", "in5.dat", "in6.dat", "in7.dat"}},
+        ItemWalk{"LovePoems", "3\r1\r", ListOf(kPoetryMenu, 1), "w\r3\r", "w\rw\r3\r",
+                 {"intro.dat", "just.dat", "howcani.dat", "dreams.dat", "teardrop.dat", "honor.dat", "towhom.dat",
+                  "flawless.dat", "you.dat", "heart.dat", "ithought.dat", "forbfrut.dat", "crazy.dat",
+                  "forblove.dat", "wind.dat", "manmoon.dat", "songloss.dat", "drowned.dat", "tears.dat"}},
+        ItemWalk{"OtherPoems", "3\r2\r", ListOf(kPoetryMenu, 2), "w\r3\r", "w\rw\r3\r",
+                 {"why.dat", "callwild.dat", "sheep.dat", "realyou.dat", "getorlem.dat", "praywarr.dat",
+                  "myhero.dat", "momsday.dat", "treefort.dat", "babyday.dat", "death.dat"}},
+        ItemWalk{"Quotes", "4\r", &kQuotesMenu, "-", "w\r100\r",
+                 {"AC.dat", "DF.dat", "GI.dat", "KM.dat", "NP.dat", "QS.dat", "TV.dat", "WY.dat"}}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Items, TheChoicesTheReaderWouldTryOpenTheRightFiles) {

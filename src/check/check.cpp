@@ -52,7 +52,7 @@ bool IsLowerCase(uint8_t glyph) {
 bool RowIsEmpty(const Screen& screen, int row) {
   for (int column = 0; column < Screen::kColumns; ++column) {
     const uint8_t glyph = screen.At(row, column).glyph;
-    if (glyph != ' ' && glyph != 0) return false;
+    if (!GlyphCopiesAsSpace(glyph)) return false;
   }
   return true;
 }

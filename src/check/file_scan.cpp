@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 #include "console/data_file.hpp"
 #include "console/screen.hpp"
 #include "console/text_scan.hpp"
@@ -122,7 +123,7 @@ class Scanner {
 
   void Utf8(uint8_t byte) {
     if (pending_ > 0) {
-      if ((byte & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(byte)) {
         facts_.utf8_valid = false;
         pending_ = 0;
       } else {
@@ -134,16 +135,9 @@ class Scanner {
     }
     if (byte < 0x80) return;
     character_.assign(1, static_cast<char>(byte));
-    // The lead byte says how many follow; C0, C1 and F5 up never lead.
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      pending_ = 1;
-      code_point_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      pending_ = 2;
-      code_point_ = byte & 0x0F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      pending_ = 3;
-      code_point_ = byte & 0x07;
+    if (const std::optional<Utf8Lead> lead = Utf8LeadOf(byte)) {
+      pending_ = lead->continuation_bytes;
+      code_point_ = lead->bits;
     } else {
       facts_.utf8_valid = false;
     }

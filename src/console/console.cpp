@@ -38,14 +38,14 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
-void Console::WriteInChunks(const uint8_t* bytes, size_t count, Put put) {
+void Console::WriteLines(const uint8_t* bytes, size_t count) {
   while (count > 0) {
     CheckInterrupt();
-    size_t chunk = std::min(count, static_cast<size_t>(kWritesPerShow - writes_since_show_));
-    // A line end of a file lands whole: a carriage return that ends a chunk
-    // must not lose its line feed to the next.
-    if (put == &Screen::PutLines && chunk < count && bytes[chunk - 1] == '\r' && bytes[chunk] == '\n') ++chunk;
-    (screen_.*put)(bytes, chunk);
+    size_t chunk = std::min(count, static_cast<size_t>(kWritesPerShow));
+    // A line end lands whole: a carriage return that ends a chunk must not
+    // lose its line feed to the next.
+    if (chunk < count && bytes[chunk - 1] == '\r' && bytes[chunk] == '\n') ++chunk;
+    screen_.PutLines(bytes, chunk);
     bytes += chunk;
     count -= chunk;
     writes_since_show_ += static_cast<int>(chunk);

@@ -45,8 +45,9 @@ class Console {
   static constexpr int kLineLimit = 126;
   // Bytes written between two looks at the display: often enough for any
   // frame rate, seldom enough that a long write mostly lands on rows that
-  // have scrolled away before the display looks (see Screen::PutLines).
-  static constexpr int kWritesPerShow = 32768;
+  // have scrolled away before the display looks (see Screen::PutLines). It
+  // is a data file's whole read, which lands at once.
+  static constexpr int kWritesPerShow = 128 * 1024;
 
   // `found` is the attribute of the screen as the program finds it; the
   // text takes it, without blink.
@@ -68,15 +69,12 @@ class Console {
     screen_.Put(ch);
     if (++writes_since_show_ == kWritesPerShow) ShowProgress();
   }
-  // The same as WriteChar for each byte in turn. The interrupt flag is
-  // looked at before every chunk of up to kWritesPerShow bytes, each of
-  // which lands at once, and the display is offered the screen as often as
-  // byte by byte.
-  void WriteRun(const uint8_t* bytes, size_t count) { Write(bytes, count, &Screen::PutRun); }
-  // Lines as a text file holds them (see Screen::PutLines), the same way.
-  // The display is offered the screen once per kWritesPerShow bytes of the
-  // text, a line end counted as the bytes it takes there.
-  void WriteLines(const uint8_t* bytes, size_t count) { Write(bytes, count, &Screen::PutLines); }
+  // Lines as a text file holds them (see Screen::PutLines): the same as
+  // WriteChar for each byte, with a carriage return and the line feed right
+  // after it written as WriteLine. The interrupt flag is looked at before
+  // every kWritesPerShow bytes, which land at once, and the display is
+  // offered the screen once they are all there.
+  void WriteLines(const uint8_t* bytes, size_t count);
   void WriteLine() {
     WriteChar('\r');
     WriteChar('\n');
@@ -101,16 +99,7 @@ class Console {
   }
 
  private:
-  using Put = void (Screen::*)(const uint8_t*, size_t);
-
   void ShowProgress();
-  void Write(const uint8_t* bytes, size_t count, Put put) {
-    if (count >= static_cast<size_t>(kWritesPerShow - writes_since_show_)) return WriteInChunks(bytes, count, put);
-    CheckInterrupt();
-    (screen_.*put)(bytes, count);
-    writes_since_show_ += static_cast<int>(count);
-  }
-  void WriteInChunks(const uint8_t* bytes, size_t count, Put put);
   Key NextKey(Awaiting awaiting);
   [[noreturn]] void ActOnInterrupt();
   [[noreturn]] void Break();

@@ -23,4 +23,11 @@ std::string_view Cp437ToUtf8(uint8_t byte);
 // The nearest plain ASCII character, for terminals that cannot show Unicode.
 char Cp437ToAscii(uint8_t byte);
 
+// Glyphs that show as nothing on the PC: the blank, NUL, which borrows the
+// blank's glyph, and the no-break blank of 255.
+constexpr bool GlyphLooksBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 255; }
+// Of those, the ones that copy as a space; the no-break blank copies as a
+// character of its own, so text never drops it as a blank.
+constexpr bool GlyphCopiesAsSpace(uint8_t glyph) { return glyph == ' ' || glyph == 0; }
+
 }  // namespace letter

@@ -2,13 +2,15 @@
 //
 // A carriage return ends a line, with one line feed right after it; a Ctrl-Z
 // or the physical end ends the file. The file is read through a fixed buffer,
-// so a file of any size is shown in the same memory.
+// so a file of any size is shown in the same memory; each buffer is looked
+// at once, for its line ends and its Ctrl-Z together, as it is handed out.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +21,10 @@
 namespace letter {
 
 inline constexpr uint8_t kCtrlZ = 26;
+
+// "a:\NAME.DAT" -> "NAME.DAT": the name in the root of drive A, or nothing
+// for what is not a plain name there, a path DOS would not find.
+std::optional<std::string_view> RootName(std::string_view name);
 
 class DosTextFile {
  public:
@@ -50,37 +56,37 @@ class DosTextFile {
     }
     SkipLineAcrossFills(at);
   }
-  // What ReadChar would hand out, one call after another, until AtEndOfLine:
-  // the bytes up to the next carriage return, the end of the file or the end
-  // of the buffer, whichever comes first. Empty only at the end of a line.
-  // The bytes stay valid until the next call on this file.
-  std::span<const uint8_t> ReadRun(Place at) {
-    if (AtEndOfLine(at)) return {};
-    const uint8_t* start = buffer_.data() + position_;
-    size_t left = filled_ - position_;
-    const void* line_end = std::memchr(start, '\r', left);
-    size_t length = line_end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(line_end) - start) : left;
-    position_ += length;
-    return {start, length};
-  }
-  // The bytes read ahead and not yet handed out, for a caller that takes
-  // many lines at once; empty only at the end of the file. Skip(count) then
-  // moves past as many as it took.
-  std::span<const uint8_t> Ahead(Place at) {
-    if (position_ == filled_ && !Fill(at)) return {};
-    return {buffer_.data() + position_, filled_ - position_};
-  }
-  void Skip(size_t count) { position_ += count; }
+
+  // The next lines, as many as `limit` or as the buffer holds, for a caller
+  // that copies them whole: what ReadChar would hand out, line ends
+  // included, up to the `limit`th line end. Empty only at the end of the
+  // file. The bytes stay valid until the next call on this file.
+  struct Lines {
+    std::span<const uint8_t> bytes;
+    size_t ends;  // carriage returns among them, each with its line feed
+    // The last line goes on past them: it has no line end there, and ends
+    // with the file or goes on in the next lines.
+    bool open;
+    // The last byte that is not part of a line end, if any is.
+    std::optional<uint8_t> last_character;
+  };
+  Lines NextLines(size_t limit, Place at);
+  static constexpr size_t kAllLines = static_cast<size_t>(-1);
 
   // How much is read at a time; a file of any size is shown in this memory.
   static constexpr size_t kBufferSize = 128 * 1024;
 
  private:
-  // The next byte, or -1 at the end of the file. The buffer never holds a
-  // Ctrl-Z: Fill stops before one and reads no further.
+  // The next byte, or -1 at the end of the file, which a Ctrl-Z also is.
   int Peek(Place at) {
     if (position_ == filled_ && !Fill(at)) return -1;
+    if (buffer_[position_] == kCtrlZ) [[unlikely]] return EndAtCtrlZ();
     return buffer_[position_];
+  }
+  int EndAtCtrlZ() {
+    filled_ = position_;
+    ended_ = true;
+    return -1;
   }
   bool Fill(Place at);
   void SkipLineAcrossFills(Place at);
@@ -94,6 +100,9 @@ class DosTextFile {
   size_t position_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;  // a Ctrl-Z was met: nothing after it is read
+  // Lines handed out ended in a carriage return that ended the buffer too:
+  // a line feed that comes first in the next read belongs to it.
+  bool feed_pending_ = false;
 };
 
 }  // namespace letter

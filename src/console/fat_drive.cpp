@@ -206,6 +206,7 @@ class FatFile : public DriveFile {
 
   // What was read before a failure is handed out first; the failure comes
   // with the next read, so the reader sees the file up to the bad spot.
+  // Clusters that follow one another on the disk are read in one go.
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
     *count = 0;
     const uint32_t cluster_bytes = volume_->layout.cluster_bytes;
@@ -217,19 +218,42 @@ class FatFile : public DriveFile {
         cluster_ = next;
         in_cluster_ = 0;
       }
-      const size_t part = std::min({size - *count, size_t{size_ - position_}, size_t{cluster_bytes - in_cluster_}});
-      if (int error = volume_->sectors->ReadAt(volume_->ClusterOffset(cluster_) + in_cluster_, buffer + *count, part);
-          error != 0) {
-        return *count > 0 ? 0 : error;
+      const size_t wanted = std::min(size - *count, size_t{size_ - position_});
+      const uint32_t last = RunEnd(wanted);
+      size_t part = std::min(wanted, size_t{last - cluster_ + 1} * cluster_bytes - in_cluster_);
+      const uint64_t offset = volume_->ClusterOffset(cluster_) + in_cluster_;
+      if (int error = volume_->sectors->ReadAt(offset, buffer + *count, part); error != 0) {
+        // Of a run that fails, the clusters before the bad one still count.
+        part = std::min(wanted, size_t{cluster_bytes - in_cluster_});
+        if (last == cluster_ || volume_->sectors->ReadAt(offset, buffer + *count, part) != 0) {
+          return *count > 0 ? 0 : error;
+        }
       }
+      const uint64_t end = uint64_t{in_cluster_} + part;
+      const uint32_t passed = static_cast<uint32_t>((end - 1) / cluster_bytes);
+      for (uint32_t cluster = cluster_ + 1; cluster <= cluster_ + passed; ++cluster) visited_[cluster] = true;
+      cluster_ += passed;
+      in_cluster_ = static_cast<uint32_t>(end - uint64_t{passed} * cluster_bytes);
       *count += part;
       position_ += static_cast<uint32_t>(part);
-      in_cluster_ += static_cast<uint32_t>(part);
     }
     return 0;
   }
 
  private:
+  // The last cluster of the run from `cluster_` on, along the chain and
+  // next to each other on the disk, that `wanted` bytes from here reach into.
+  uint32_t RunEnd(size_t wanted) const {
+    const uint32_t cluster_bytes = volume_->layout.cluster_bytes;
+    uint32_t last = cluster_;
+    for (uint64_t reach = cluster_bytes - in_cluster_; reach < wanted; reach += cluster_bytes) {
+      const uint32_t next = volume_->Next(last);
+      if (next != last + 1 || !volume_->HoldsData(next) || visited_[next]) break;
+      last = next;
+    }
+    return last;
+  }
+
   std::shared_ptr<const FatDrive::Volume> volume_;
   uint32_t first_cluster_;
   uint32_t size_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace letter {
 namespace {
@@ -18,27 +19,17 @@ void AppendEscape(std::string& out, uint8_t byte) {
 // continuation bytes, no overlong form, no surrogate, at most U+10FFFF), or 0.
 size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t* code_point) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at);
-  size_t length;
-  char32_t value;
-  if (lead < 0x80) {
-    *code_point = lead;
+  if (byte(at) < 0x80) {
+    *code_point = byte(at);
     return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return 0;
   }
+  const std::optional<Utf8Lead> lead = Utf8LeadOf(byte(at));
+  if (!lead) return 0;
+  const size_t length = static_cast<size_t>(lead->continuation_bytes) + 1;
+  char32_t value = lead->bits;
   if (at + length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    if (!IsUtf8Continuation(byte(at + i))) return 0;
     value = (value << 6) | (byte(at + i) & 0x3F);
   }
   static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};

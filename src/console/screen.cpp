@@ -13,6 +13,9 @@ constexpr bool Acts(uint8_t byte) { return byte == '\a' || byte == '\b' || byte 
 // Below this many bytes a text seldom scrolls a whole screen, and looking
 // for what it scrolls away costs more than it saves.
 constexpr size_t kWorthHiding = Screen::kRows * Screen::kColumns;
+// How many bytes one look at what scrolls away covers: a data file's whole
+// read. The cursor's way is kept for every few hundred of them, on the stack.
+constexpr size_t kHidingWindow = 128 * 1024;
 
 }  // namespace
 
@@ -95,38 +98,122 @@ void Screen::Put(uint8_t byte) {
   }
 }
 
-void Screen::PutRun(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kScreen); }
-
-void Screen::PutLines(const uint8_t* bytes, size_t count) { Write(bytes, count, LineEnds::kFile); }
-
-// Of lines that go on for more than a screen, all before the last 24 line
-// ends is written on rows that have scrolled away when the call returns:
-// there only the cursor's moves count, and they are worked out without
-// writing a cell, as long as the text holds nothing but glyphs and line
-// ends. The screen is exact again by the time the call returns.
-void Screen::Write(const uint8_t* bytes, size_t count, LineEnds ends) {
+void Screen::PutLines(const uint8_t* bytes, size_t count) {
   ++changes_;
   const text_scan::Kernels& scan = text_scan::Active();
-  size_t hidden = 0;
-  if (ends == LineEnds::kFile && count > kWorthHiding) {
-    hidden = scan.after_last(bytes, count, '\r', kRows - 1);
-    if (hidden > 0 && bytes[hidden] == '\n') ++hidden;
+  while (count > 0) {
+    size_t window = std::min(count, kHidingWindow);
+    // A line end lands whole in one window.
+    if (window < count && bytes[window - 1] == '\r' && bytes[window] == '\n') ++window;
+    PutWindow(scan, bytes, window);
+    bytes += window;
+    count -= window;
   }
+}
+
+// Rows only move down, so what lands on rows above the one at the top when
+// the window is written is all before some byte, and only the cursor's way
+// through it counts: where it ends, the rows it scrolls and the bells it
+// rings, which the kernel works out from the bytes. The rest is written the
+// ordinary way, starting with the checkpoint before the cursor comes onto a
+// row that will stay in sight.
+void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
+  if (count <= kWorthHiding) return Write(scan, bytes, count);
+  // A window of nothing but one byte that acts is one run, taken at once.
+  if (Acts(bytes[0]) && scan.run_length(bytes, count) == count) return Write(scan, bytes, count);
+  std::array<text_scan::Checkpoint, kHidingWindow / text_scan::kCheckpointBytes + 2> checkpoints;
+  const text_scan::Motion motion = scan.cursor_motion(bytes, count, cursor_column_, checkpoints.data());
+  // However far down the cursor starts, all it passes at the end's last 24
+  // rows is in sight then.
+  if (motion.rows < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
+  // Counted from the cursor's row: the first row still on the screen at the end.
+  const uint64_t top = motion.rows - (kRows - 1);
+  const size_t blocks = (count + text_scan::kCheckpointBytes - 1) / text_scan::kCheckpointBytes;
+  size_t block = static_cast<size_t>(
+      std::partition_point(checkpoints.begin(), checkpoints.begin() + static_cast<ptrdiff_t>(blocks),
+                           [&](const text_scan::Checkpoint& point) { return point.rows < top; }) -
+      checkpoints.begin());
+  if (block <= 1) return Write(scan, bytes, count);
+  const text_scan::Checkpoint& from = checkpoints[--block];
+  LineFeed(from.rows);
+  cursor_column_ = from.column;
+  bells_ += from.bells;
+  size_t start = block * text_scan::kCheckpointBytes;
+  // The cursor is past a carriage return there, and past its line feed too.
+  if (bytes[start - 1] == '\r' && bytes[start] == '\n') ++start;
+  Write(scan, bytes + start, count - start);
+}
+
+void Screen::Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    if (done < hidden) {
-      const text_scan::Plain plain = scan.plain_lines(bytes + done, hidden - done, cursor_column_);
-      LineFeed(plain.rows);
-      cursor_column_ = plain.column;
-      done += plain.length;
-      if (done == hidden) continue;
-    }
-    if (Acts(bytes[done])) {
-      done += PutActing(scan, bytes + done, count - done, ends);
-    } else {
+    const uint8_t byte = bytes[done];
+    if (!Acts(byte)) {
       done += PutGlyphs(scan, bytes + done, count - done);
+    } else if (done + 1 < count && bytes[done + 1] == byte) {
+      done += PutActing(scan, bytes + done, count - done);
+    } else {
+      done += PutDense(scan, bytes + done, count - done);
     }
   }
+}
+
+// Glyphs and bytes that act in turn, a byte at a time, by the same rules as
+// Put: where they alternate, a call per run costs more than the run.
+size_t Screen::PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
+  // Past this many glyphs in a row, or at a run of one byte that acts, the
+  // runs are worth their calls again.
+  constexpr int kLongRun = 8;
+  int glyphs = 0;
+  for (size_t at = 0; at < count; ++at) {
+    const uint8_t byte = bytes[at];
+    const bool acts = Acts(byte);
+    if (at > 0 && ((!acts && glyphs == kLongRun) || (acts && at + 1 < count && bytes[at + 1] == byte))) return at;
+    switch (byte) {
+      case '\r':
+        CarriageReturn();
+        LineFeed();
+        if (at + 1 < count && bytes[at + 1] == '\n') ++at;
+        break;
+      case '\n':
+        LineFeed();
+        break;
+      case '\b':
+        Backspace();
+        break;
+      case '\a':
+        Bell();
+        break;
+      default: {
+        Row& row = CursorRowCells();
+        FillBlanksTo(row, cursor_column_);
+        // A glyph with a backspace right after it leaves the cursor where it
+        // was, short of the last column: of a run of such pairs only the
+        // last glyph stays in the cell.
+        if (cursor_column_ < kColumns - 1 && at + 1 < count && bytes[at + 1] == '\b') {
+          // A second pair makes a long run likely: it is measured in vectors.
+          size_t pairs = 2;
+          if (at + 3 < count && bytes[at + 3] == '\b' && !Acts(bytes[at + 2])) {
+            pairs = scan.pair_run(bytes + at, count - at);
+          }
+          const size_t last = at + pairs - 2;
+          at += pairs - 1;
+          row.glyphs[cursor_column_] = bytes[last];
+          row.attributes[cursor_column_] = attribute_;
+          row.written = std::max(row.written, cursor_column_ + 1);
+          break;
+        }
+        row.glyphs[cursor_column_] = byte;
+        row.attributes[cursor_column_] = attribute_;
+        row.written = std::max(row.written, ++cursor_column_);
+        WrapAfterLastColumn();
+        ++glyphs;
+        continue;
+      }
+    }
+    glyphs = 0;
+  }
+  return count;
 }
 
 size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
@@ -151,7 +238,7 @@ size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, s
   return glyphs;
 }
 
-size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, LineEnds ends) {
+size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   const uint8_t byte = bytes[0];
   // Most runs are one byte long.
   const size_t run = count > 1 && bytes[1] == byte ? scan.run_length(bytes, count) : 1;
@@ -167,7 +254,6 @@ size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, s
       return run;
     default:  // a carriage return
       CarriageReturn();
-      if (ends == LineEnds::kScreen) return run;
       LineFeed(run);
       return run < count && bytes[run] == '\n' ? run + 1 : run;
   }
@@ -175,7 +261,7 @@ size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, s
 
 std::string RowText(const Screen& screen, int row) {
   int end = Screen::kColumns;
-  while (end > 0 && (screen.At(row, end - 1).glyph == ' ' || screen.At(row, end - 1).glyph == 0)) --end;
+  while (end > 0 && GlyphCopiesAsSpace(screen.At(row, end - 1).glyph)) --end;
   std::string text;
   for (int column = 0; column < end; ++column) text += Cp437ToUtf8(screen.At(row, column).glyph);
   return text;

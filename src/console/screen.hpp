@@ -32,14 +32,13 @@ class Screen {
   // Writes one byte at the cursor by the PC's rules: carriage return, line
   // feed, backspace and bell act; every other byte shows as its glyph.
   void Put(uint8_t byte);
-  // The same as Put for each of `count` bytes in turn. Glyphs land a row at
-  // a time and a run of one byte that acts is taken whole.
-  void PutRun(const uint8_t* bytes, size_t count);
-  // Lines as a text file holds them: the same as PutRun, except that every
-  // carriage return ends its line as a carriage return and line feed would,
-  // with the line feed right after it, if there is one, as part of that end.
-  // The caller sees to it that a carriage return last among the bytes has no
-  // line feed after it.
+  // Lines as a text file holds them: the same as Put for each byte in turn,
+  // except that every carriage return ends its line as a carriage return and
+  // line feed would, with the line feed right after it, if there is one, as
+  // part of that end. The caller sees to it that a carriage return last among
+  // the bytes has no line feed after it. Glyphs land a row at a time, a run
+  // of one byte that acts is taken whole, and what scrolls away before the
+  // call returns is never written into cells.
   void PutLines(const uint8_t* bytes, size_t count);
 
   // Cells and cursor are addressed from 0; row 0 is the top row.
@@ -110,15 +109,19 @@ class Screen {
     }
   }
 
-  // What a carriage return is to PutRun and to PutLines.
-  enum class LineEnds { kScreen, kFile };
-  void Write(const uint8_t* bytes, size_t count, LineEnds ends);
+  // Up to kHidingWindow bytes of lines: the cursor's way through those that
+  // end on rows scrolled away by the end, then the rest into cells.
+  void PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
+  void Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
   // The glyphs at the cursor, up to the first byte that acts or the end of
   // the row, whichever comes first; returns how many.
   size_t PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
+  // Bytes where glyphs and bytes that act alternate, up to a longer run of
+  // either; returns how many.
+  size_t PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
   // The run of the byte that acts at `bytes`; returns its length, with the
-  // line feed of a file's line end.
-  size_t PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, LineEnds ends);
+  // line feed of a line end.
+  size_t PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
 
   std::array<Row, kRows> rows_{};
   int top_ = 0;

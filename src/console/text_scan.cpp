@@ -13,6 +13,8 @@ namespace {
 
 // The bytes that act on the screen instead of showing.
 constexpr uint8_t kBell = '\a', kBackspace = '\b', kLineFeed = '\n', kCarriageReturn = '\r';
+// Ctrl-Z, which ends a text file.
+constexpr uint8_t kEndOfText = 26;
 
 // Eight bytes in a 64-bit word, for any machine at all (and the browser,
 // whose build has no vector instructions).

@@ -1,6 +1,6 @@
 // Looks at text many bytes at a time, in the widest vectors the machine has.
 //
-// The screen and the viewers ask these few questions of long stretches of
+// The screen and the data file ask these few questions of long stretches of
 // text; everything they decide from the answers is theirs. The same questions
 // are answered by several sets of kernels, one per width of vector, and the
 // widest one this processor runs is chosen when the program starts, so one
@@ -16,11 +16,29 @@ namespace letter::text_scan {
 // How far past the cells it fills CopyGlyphs may store: one vector.
 inline constexpr size_t kStoreSlack = 32;
 
-// What a stretch of plain lines does to the cursor (see Kernels::plain_lines).
-struct Plain {
-  size_t length;  // how many bytes are plain
-  uint64_t rows;  // rows the cursor moves down: one per line end, one per wrap
+// What a data file's next lines are (see Kernels::find_lines).
+struct Lines {
+  size_t length;          // how many bytes they take, line ends included
+  size_t ends;            // how many carriage returns end lines among them
+  size_t last_character;  // the last byte that is not part of a line end; `length` or more when none is
+  bool ended;             // a Ctrl-Z stops them: the text ends there
+};
+
+// What bytes do to the cursor, without the cells (see Kernels::cursor_motion).
+struct Motion {
+  uint64_t rows;  // rows moved down: one per line end, lone line feed and wrap
   int column;     // the cursor's column after them
+  uint64_t bells;
+};
+
+// Where the cursor stood before every kCheckpointBytes bytes of a motion,
+// counted from its start: often enough that what is written from one costs
+// little, seldom enough that keeping them costs less.
+inline constexpr size_t kCheckpointBytes = 256;
+struct Checkpoint {
+  uint32_t rows;
+  uint32_t bells;
+  uint8_t column;
 };
 
 struct Kernels {
@@ -35,22 +53,23 @@ struct Kernels {
   size_t (*find_act)(const uint8_t* bytes, size_t count);
   // How many of the `count` bytes, from the first on, equal the first.
   size_t (*run_length)(const uint8_t* bytes, size_t count);
-  // The index after the occurrence of `mark` that has exactly `after` more
-  // occurrences behind it; 0 when there are not that many.
-  size_t (*after_last)(const uint8_t* bytes, size_t count, uint8_t mark, size_t after);
-  // The index after the `nth` occurrence of `mark` (from 1), or `count` when
-  // there are fewer; `*found` says how many were met up to that index.
-  size_t (*after_nth)(const uint8_t* bytes, size_t count, uint8_t mark, size_t nth, size_t* found);
-  // How far the bytes are lines of a text file with nothing but glyphs and
-  // line ends in them (a carriage return, with the line feed right after it
-  // if one is there), and where they would leave a cursor that starts in
-  // `column` of an 80-column screen: what writing them comes to, apart from
-  // the cells.
-  Plain (*plain_lines)(const uint8_t* bytes, size_t count, int column);
-  // The index of the last byte that is not part of a text file's line end
-  // (a carriage return, or a line feed right after one); `count` when all
-  // are.
-  size_t (*last_character)(const uint8_t* bytes, size_t count);
+  // How many of the `count` bytes, from the first on, are pairs of a glyph
+  // (a byte that does not act) and a backspace; an even number.
+  size_t (*pair_run)(const uint8_t* bytes, size_t count);
+  // The lines of a text file among `count` bytes, as far as the `limit`th
+  // carriage return (with the line feed right after it, if there is one) or
+  // the first Ctrl-Z, whichever comes first. A line feed right after a
+  // carriage return is part of its line end; the first byte is taken to
+  // follow none.
+  Lines (*find_lines)(const uint8_t* bytes, size_t count, size_t limit);
+  // What writing `count` bytes of a text file's lines does to a cursor that
+  // starts in `column` of an 80-column screen, as Screen::PutLines writes
+  // them, cells apart: every carriage return a line end (with the line feed
+  // right after it), a lone line feed a row down, a backspace a column back,
+  // a bell a ring. `checkpoints` takes (count + kCheckpointBytes - 1) /
+  // kCheckpointBytes + 1 entries: where the cursor stood before each
+  // kCheckpointBytes bytes, and after the last.
+  Motion (*cursor_motion)(const uint8_t* bytes, size_t count, int column, Checkpoint* checkpoints);
 };
 
 // The kernels in use: the widest this machine runs, unless a test chose.

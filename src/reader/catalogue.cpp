@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "console/data_file.hpp"
+
 namespace letter {
 namespace {
 
@@ -24,12 +26,11 @@ std::string MenuName(std::string_view header) {
   return name;
 }
 
-// "a:\dreams.dat" -> "dreams.dat"; a name without a folder stays whole.
-std::string_view RootName(std::string_view data_file) { return data_file.substr(data_file.rfind('\\') + 1); }
-
 void AddRows(const MenuTable& table, std::vector<CatalogueItem>* items) {
   for (const MenuRow& row : table.rows) {
-    if (!row.data_file.empty()) items->push_back({MenuName(table.header), &row, RootName(row.data_file)});
+    if (!row.data_file.empty()) {
+      items->push_back({MenuName(table.header), &row, RootName(row.data_file).value_or(row.data_file)});
+    }
     if (row.list != nullptr) AddRows(*row.list, items);
   }
 }
@@ -38,8 +39,8 @@ void AddRows(const MenuTable& table, std::vector<CatalogueItem>* items) {
 
 std::vector<CatalogueItem> AllItems() {
   std::vector<CatalogueItem> items;
-  for (const MenuTable* category : {&kWistloreMenu, &kDeepThoughtsMenu, &kPoetryMenu, &kQuotesMenu}) {
-    AddRows(*category, &items);
+  for (const MenuRow& row : kMainMenu.rows) {
+    if (row.category != nullptr) AddRows(*row.category->menu, &items);
   }
   return items;
 }

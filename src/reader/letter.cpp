@@ -7,34 +7,23 @@ void Letter::Run() {
   console_.SetTextColor(White);
   ShowIntroduction();
   while (globals_.MainChoice != 99) {
-    ShowMenu(kMainMenu);
-    switch (globals_.MainChoice) {
-      case 1:
-        RunWistlore();
-        break;
-      case 2:
-        RunDeepThoughts();
-        break;
-      case 3:
-        RunPoetry();
-        break;
-      case 4:
-        RunQuotes();
-        break;
-      default:
-        break;
+    globals_.MainChoice = ShowMenu(console_, kMainMenu);
+    // Any other number draws the main menu again.
+    if (const MenuRow* row = kMainMenu.Find(globals_.MainChoice); row != nullptr && row->category != nullptr) {
+      RunCategory(*row->category);
     }
   }
 }
 
-void Letter::RunCategory(const MenuTable& menu, std::optional<int16_t> exit) {
+void Letter::RunCategory(const Category& category) {
+  const MenuTable& menu = *category.menu;
   do {
     RunMenu(menu);
-  } while (exit.has_value() && globals_.*menu.answer != *exit);
+  } while (category.exit.has_value() && globals_.*menu.answer != *category.exit);
 }
 
 void Letter::RunMenu(const MenuTable& menu) {
-  ShowMenu(menu);
+  globals_.*menu.answer = ShowMenu(console_, menu);
   if (menu.cleared_after_answer) console_.ClearScreen();
   const MenuRow* row = menu.Find(globals_.*menu.answer);
   if (row == nullptr) {

@@ -42,7 +42,6 @@ class Letter {
   void OpenDataFile(std::string_view name, Place at = Place::Here()) { data_file_.Open(name, at); }
   void CloseDataFile(Place at = Place::Here()) { data_file_.Close(at); }
 
-  void ShowMenu(const MenuTable& table);
   void ShowIntroduction();
 
   // The open data file to the screen: whole, or in pages of 23 lines with a
@@ -57,16 +56,10 @@ class Letter {
   void ShowChosen(const MenuRow& row);
 
  private:
-  int CopyLines(int limit);
+  int CopyLines(size_t limit);
 
-  // The four categories of the main menu, each its tables and its exit
-  // number.
-  void RunWistlore();
-  void RunDeepThoughts();
-  void RunPoetry();
-  void RunQuotes();
   // A category's menu, pass after pass, until its exit number is typed there.
-  void RunCategory(const MenuTable& menu, std::optional<int16_t> exit);
+  void RunCategory(const Category& category);
   // One pass: the menu, its answer, then the list, the item and what follows
   // as the chosen row (or the menu's `otherwise`) says.
   void RunMenu(const MenuTable& menu);

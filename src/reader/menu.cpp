@@ -6,11 +6,13 @@ namespace letter {
 namespace {
 
 constexpr MenuRow kMainMenuRows[] = {
-    {1, "1:", 15, "Wistlore", 10},
-    {2, "2:", 15, "Deep Thoughts", 15},
-    {3, "3:", 15, "Brennic's Poetry", 18},
-    {4, "4:", 15, "Quotes", 8},
-    {99, "99:", 15, "Quit", 6},
+    {.choice = 1, .label = "1:", .label_width = 15, .title = "Wistlore", .title_width = 10, .category = &kWistlore},
+    {.choice = 2, .label = "2:", .label_width = 15, .title = "Deep Thoughts", .title_width = 15,
+     .category = &kDeepThoughts},
+    {.choice = 3, .label = "3:", .label_width = 15, .title = "Brennic's Poetry", .title_width = 18,
+     .category = &kPoetry},
+    {.choice = 4, .label = "4:", .label_width = 15, .title = "Quotes", .title_width = 8, .category = &kQuotes},
+    {.choice = 99, .label = "99:", .label_width = 15, .title = "Quit", .title_width = 6},
 };
 
 }  // namespace
@@ -25,32 +27,32 @@ const MenuTable kMainMenu = {
     .cleared_after_answer = false,
 };
 
-void Letter::ShowMenu(const MenuTable& table) {
-  console_.ClearScreen();
-  console_.SetTextColor(LightRed);
-  console_.WriteText(table.header, 0);
-  console_.WriteLine();
-  for (int i = 0; i < table.header_gap; ++i) console_.WriteLine();
+int16_t ShowMenu(Console& console, const MenuTable& table) {
+  console.ClearScreen();
+  console.SetTextColor(LightRed);
+  console.WriteText(table.header, 0);
+  console.WriteLine();
+  for (int i = 0; i < table.header_gap; ++i) console.WriteLine();
   for (const MenuRow& row : table.rows) {
-    console_.SetTextColor(table.number_color);
-    console_.WriteText(row.label, row.label_width);
-    console_.SetTextColor(row.title_color);
-    console_.WriteText(row.title, row.title_width);
-    console_.WriteLine();
+    console.SetTextColor(table.number_color);
+    console.WriteText(row.label, row.label_width);
+    console.SetTextColor(row.title_color);
+    console.WriteText(row.title, row.title_width);
+    console.WriteLine();
   }
-  console_.WriteLine();
-  console_.WriteLine();
-  console_.SetTextColor(table.number_color);
-  console_.WriteText("What is your choice? ", 0);
-  console_.SetTextColor(White);
+  console.WriteLine();
+  console.WriteLine();
+  console.SetTextColor(table.number_color);
+  console.WriteText("What is your choice? ", 0);
+  console.SetTextColor(White);
   if (!table.note.empty()) {
-    console_.WriteLine();
-    console_.WriteLine();
-    console_.SetTextColor(Yellow);
-    console_.WriteText(table.note, 0);
-    console_.WriteLine();
+    console.WriteLine();
+    console.WriteLine();
+    console.SetTextColor(Yellow);
+    console.WriteText(table.note, 0);
+    console.WriteLine();
   }
-  globals_.*table.answer = console_.ReadChoice();
+  return console.ReadChoice();
 }
 
 }  // namespace letter

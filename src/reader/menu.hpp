@@ -2,16 +2,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/colors.hpp"
+#include "console/console.hpp"
 
 namespace letter {
 
 struct Globals;
 
 struct MenuTable;
+
+// One of the main menu's categories: its menu, shown pass after pass until
+// its exit number is typed there, or once when it has none.
+struct Category {
+  const MenuTable* menu;
+  std::optional<int16_t> exit;
+};
 
 // How a chosen row's file is put on the screen.
 enum class Viewer : uint8_t { kNone, kPlain, kPaged };
@@ -37,6 +46,7 @@ struct MenuRow {
   Viewer viewer = Viewer::kNone;
   Afterwards afterwards = Afterwards::kNothing;
   const MenuTable* list = nullptr;  // the item list this row leads to
+  const Category* category = nullptr;  // the category this row of the main menu opens
 };
 
 struct MenuTable {
@@ -66,5 +76,13 @@ extern const MenuTable kWistloreMenu;
 extern const MenuTable kDeepThoughtsMenu;
 extern const MenuTable kPoetryMenu;
 extern const MenuTable kQuotesMenu;
+extern const Category kWistlore;
+extern const Category kDeepThoughts;
+extern const Category kPoetry;
+extern const Category kQuotes;
+
+// The menu screen of `table` on a cleared screen, and the number typed at
+// its prompt.
+int16_t ShowMenu(Console& console, const MenuTable& table);
 
 }  // namespace letter

@@ -4,6 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace letter {
 
@@ -41,7 +42,7 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count) {
         state_ = byte == '\\' ? State::kGround : State::kString;
         break;
       case State::kUtf8:
-        if ((byte & 0xC0) != 0x80) {
+        if (!IsUtf8Continuation(byte)) {
           state_ = State::kGround;
           ignore_character_ = false;
           Ground(byte);
@@ -86,12 +87,8 @@ void KeyDecoder::Ground(uint8_t byte) {
     Type(byte);
   } else if (!utf8_) {
     Character(byte);  // one byte, one character of the locale's 8-bit set
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    BeginUtf8(1, byte & 0x1F);
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    BeginUtf8(2, byte & 0x0F);
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    BeginUtf8(3, byte & 0x07);
+  } else if (const std::optional<Utf8Lead> lead = Utf8LeadOf(byte)) {
+    BeginUtf8(lead->continuation_bytes, lead->bits);
   }
   // Any other byte is not UTF-8 and stands for no key.
 }

@@ -147,7 +147,10 @@ int main(int argc, char** argv) {
   DriveAt drive = OpenDriveAt(path);
   if (!drive.drive) return AnswerCommandLine(CannotUse(command.drive.value_or(path), drive.reason));
 
-  std::setlocale(LC_ALL, "");
+  // The character set, and the words of the host's errors, are the locale's
+  // to say; every other category would cost the start a file each.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   signals::Install(interactive);
   const HostLine host_line(*drive.drive, checker);

@@ -198,7 +198,7 @@ void TtyDisplay::Restore(const Snapshot& snapshot) {
 // Cells that the terminal shows as a plain space, which is what an erase
 // leaves (the no-break blank of 255 looks alike, but copies as another
 // character).
-bool TtyDisplay::ShowsAsSpace(uint8_t glyph) { return glyph == ' ' || glyph == 0; }
+bool TtyDisplay::ShowsAsSpace(uint8_t glyph) { return GlyphCopiesAsSpace(glyph); }
 
 bool TtyDisplay::SameLook(const Cell& shown, const Cell& want) const {
   if (shown == want) return true;

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "console/cp437.hpp"
 #include "console/screen.hpp"
 
 namespace letter {
@@ -35,9 +36,6 @@ struct Window {
 // holds text, and always when `keep_cursor_row` (the last frame, under which
 // the shell goes on).
 Window ChooseWindow(const Screen& screen, int height, bool keep_cursor_row);
-
-// Glyphs that show as nothing on the PC: the blank, NUL and the no-break blank.
-inline bool GlyphLooksBlank(uint8_t glyph) { return glyph == ' ' || glyph == 0 || glyph == 255; }
 
 // True when the row shows nothing but blanks.
 bool RowLooksEmpty(const Screen& screen, int row);

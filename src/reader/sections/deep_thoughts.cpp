@@ -85,6 +85,6 @@ const MenuTable kDeepThoughtsMenu = {
     .otherwise = Afterwards::kNothing,
 };
 
-void Letter::RunDeepThoughts() { RunCategory(kDeepThoughtsMenu, kExit); }
+const Category kDeepThoughts = {&kDeepThoughtsMenu, kExit};
 
 }  // namespace letter

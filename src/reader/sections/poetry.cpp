@@ -88,6 +88,6 @@ const MenuTable kPoetryMenu = {
     .otherwise = Afterwards::kNothing,
 };
 
-void Letter::RunPoetry() { RunCategory(kPoetryMenu, kExit); }
+const Category kPoetry = {&kPoetryMenu, kExit};
 
 }  // namespace letter

@@ -33,6 +33,6 @@ const MenuTable kQuotesMenu = {
     .otherwise = Afterwards::kClear,
 };
 
-void Letter::RunQuotes() { RunCategory(kQuotesMenu, kExit); }
+const Category kQuotes = {&kQuotesMenu, kExit};
 
 }  // namespace letter

@@ -36,6 +36,6 @@ const MenuTable kWistloreMenu = {
 
 // One number per visit: a story and its footer, or straight back to the main
 // menu.
-void Letter::RunWistlore() { RunCategory(kWistloreMenu, kAfterOneNumber); }
+const Category kWistlore = {&kWistloreMenu, kAfterOneNumber};
 
 }  // namespace letter
