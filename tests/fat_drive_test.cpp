@@ -208,7 +208,7 @@ class WatchedSectors : public Sectors {
     if (offset <= bad_ && bad_ < offset + size) return kGeneralFailure;
     return inner_.ReadAt(offset, buffer, size);
   }
-  uint64_t Size() override { return inner_.Size(); }
+  std::optional<uint64_t> Size() override { return inner_.Size(); }
 
  private:
   MemorySectors inner_;
