@@ -1,6 +1,26 @@
 // Drive A of the reader's own files: what the files or an image make of it,
 // copied into the module's file system, picked, chosen as a folder or dropped.
 
+// The page's own drive A is the disk block it carries, one line per file,
+// "name base64"; it becomes a folder of the module's file system. A page
+// with an empty block starts on an empty drive A.
+function mountOwnDisk() {
+  FS.mkdir(OWN_DISK.path);
+  const block = document.getElementById('letter-disk');
+  for (const line of (block ? block.textContent : '').split('\n')) {
+    const space = line.indexOf(' ');
+    if (space <= 0 || !usableName(line.slice(0, space))) continue;
+    FS.writeFile(OWN_DISK.path + '/' + line.slice(0, space), decodeBase64(line.slice(space + 1)));
+  }
+}
+
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 function removeFolder(folder) {
   try {
     for (const name of FS.readdir(folder)) {

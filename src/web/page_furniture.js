@@ -98,7 +98,6 @@ Module.onAbort = (what) => {
 Module.noInitialRun = true;
 Module.onRuntimeInitialized = () => {
   catalogue = readCatalogue();
-  // A page built without the sample disk starts on an empty drive A.
-  if (!FS.analyzePath(OWN_DISK.path).exists) FS.mkdir(OWN_DISK.path);
+  mountOwnDisk();
   startOn(OWN_DISK);
 };
