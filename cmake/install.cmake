@@ -65,7 +65,13 @@ install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{D
 # The programs: the letter, and for whoever writes a disk the checker and
 # the writer of the page to send.
 install(TARGETS letter letter-check letter-page RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
-install(FILES ${LETTER_PAGE_TEMPLATE} DESTINATION ${LETTER_INSTALL_PAGEDIR} RENAME letter.html)
+# The page is made by emscripten (make web), which reading the letter never
+# needs: an install without it still installs letter-page, which then says
+# where its page is missing. The package always has it.
+install(FILES ${LETTER_PAGE_TEMPLATE} DESTINATION ${LETTER_INSTALL_PAGEDIR} RENAME letter.html OPTIONAL)
+install(CODE "if(NOT EXISTS \"${LETTER_PAGE_TEMPLATE}\")
+  message(STATUS \"No page for letter-page: make web, then install again\")
+endif()")
 # What make install and make deb build: all that is installed, and no test.
 add_custom_target(installable DEPENDS letter letter-check letter-page letter_manual)
 
