@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "check/check.hpp"
@@ -91,38 +90,6 @@ bool ReadWhole(const std::string& path, std::string* text) {
   if (!in) return false;
   text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
-}
-
-// The letter's files on the disk, each once, in menu order, under the name
-// the letter opens it by. A file that cannot be read is left out: the
-// checks have said so.
-int PackDisk(check::Disk& disk, DiskBlock* block) {
-  std::set<std::string_view> seen;
-  int files = 0;
-  std::vector<uint8_t> buffer(1 << 16);
-  for (const CatalogueItem& item : AllItems()) {
-    if (!seen.insert(item.file_name).second) continue;
-    std::unique_ptr<DriveFile> file;
-    if (disk.drive().Open(item.file_name, &file) != 0) continue;
-    block->BeginFile(item.file_name);
-    bool whole = true;
-    while (true) {
-      size_t count = 0;
-      if (file->Read(buffer.data(), buffer.size(), &count) != 0) {
-        whole = false;
-        break;
-      }
-      if (count == 0) break;
-      block->Append(buffer.data(), count);
-    }
-    if (whole) {
-      block->EndFile();
-      ++files;
-    } else {
-      block->DropFile();
-    }
-  }
-  return files;
 }
 
 // The page under a temporary name beside `output`, then renamed over it, so
@@ -261,7 +228,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
 
   DiskBlock block;
-  const int files = PackDisk(*disk, &block);
+  const int files = PackDisk(disk->drive(), &block);
   if (files == 0) {
     err << "letter-page: " << Quoted(where) << " holds none of the letter's " << AllItems().size()
         << " files; no page written\n";

@@ -1,6 +1,11 @@
 #include "page/page_template.hpp"
 
 #include <array>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "reader/catalogue.hpp"
 
 namespace letter::page {
 namespace {
@@ -62,6 +67,8 @@ std::optional<std::string> FrameOf(std::string_view page) {
     at = close;
   }
   frame.append(page.substr(at));
+  // The frame's own "<\/" could not be told from an escaped "</".
+  if (frame.find("<\\/") != std::string::npos) return std::nullopt;
   return frame;
 }
 
@@ -142,6 +149,35 @@ void DiskBlock::EndFile() {
 void DiskBlock::DropFile() {
   text_.resize(file_start_);
   pending_size_ = 0;
+}
+
+int PackDisk(Drive& drive, DiskBlock* block) {
+  std::set<std::string_view> seen;
+  int files = 0;
+  std::vector<uint8_t> buffer(1 << 16);
+  for (const CatalogueItem& item : AllItems()) {
+    if (!seen.insert(item.file_name).second) continue;
+    std::unique_ptr<DriveFile> file;
+    if (drive.Open(item.file_name, &file) != 0) continue;
+    block->BeginFile(item.file_name);
+    bool whole = true;
+    while (true) {
+      size_t count = 0;
+      if (file->Read(buffer.data(), buffer.size(), &count) != 0) {
+        whole = false;
+        break;
+      }
+      if (count == 0) break;
+      block->Append(buffer.data(), count);
+    }
+    if (whole) {
+      block->EndFile();
+      ++files;
+    } else {
+      block->DropFile();
+    }
+  }
+  return files;
 }
 
 std::string EscapeHtml(std::string_view text) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/drive.hpp"
+
 namespace letter::page {
 
 inline constexpr std::string_view kDefaultTitle = "A letter";
@@ -53,6 +55,11 @@ class DiskBlock {
   uint8_t pending_[3] = {};
   size_t pending_size_ = 0;
 };
+
+// The letter's files on `drive`, each once, in menu order, under the name
+// the letter opens it by; returns how many. A file that cannot be read to
+// its end is left out: the checks say so.
+int PackDisk(Drive& drive, DiskBlock* block);
 
 // A title as the page's <title> and heading hold it: &, <, > and " escaped.
 std::string EscapeHtml(std::string_view text);

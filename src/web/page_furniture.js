@@ -58,7 +58,10 @@ function snapToDevicePixels(ratio) {
   const top = box.top - shiftY;
   shiftX = (Math.round(left * ratio) - left * ratio) / ratio;
   shiftY = (Math.round(top * ratio) - top * ratio) / ratio;
-  screen.style.transform = shiftX === 0 && shiftY === 0 ? '' : 'translate(' + shiftX + 'px, ' + shiftY + 'px)';
+  // An offset of the layout, not a transform: text in a transformed box is
+  // still drawn on the pixels of where the box was laid out.
+  screen.style.left = shiftX === 0 ? '' : shiftX + 'px';
+  screen.style.top = shiftY === 0 ? '' : shiftY + 'px';
 }
 
 // The text field sits over the cursor, where an input method shows what is

@@ -2,6 +2,7 @@
 // the keyboard, the text field's input methods, pastes and the keypad.
 
 function deliver(key) {
+  if (key === CTRL_C) breakPending = false;
   // Enter ends the line: the next wait's first drawing shows where the next
   // one begins.
   if (key === ENTER) lineStart = null;
@@ -12,10 +13,11 @@ function pushKey(key) {
   if (!running) return;
   // Between key reads the program only has its turn while it writes a long
   // view; Ctrl-C then breaks in as the terminal's does, not after the view.
-  if (key === CTRL_C && waiter === null) {
+  if (key === CTRL_C && waiter === null && !reading) {
     Module._letter_break();
     return;
   }
+  if (key === CTRL_C && waiter === null) breakPending = true;
   if (waiter !== null) {
     const wake = waiter;
     waiter = null;

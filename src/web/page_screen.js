@@ -130,6 +130,10 @@ Module.letterDraw = (cells, cursorRow, cursorColumn, newBells, moment, scrolls) 
     lineStart = { cell: cursorRow * COLUMNS + cursorColumn, scrolls: scrolls };
     announcePending = true;
   }
+  if (moment === PROGRESS && breakPending) {
+    breakPending = false;
+    Module._letter_break();
+  }
   frame = { cells: cells.slice(), cursorRow: cursorRow, cursorColumn: cursorColumn, moment: moment, scrolls: scrolls };
   frameShown = false;
   bells += newBells;
