@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "check/check.hpp"
@@ -93,8 +95,10 @@ bool ReadWhole(const std::string& path, std::string* text) {
 }
 
 // The page under a temporary name beside `output`, then renamed over it, so
-// that a page is either whole or not there. Returns the reason it failed.
-std::optional<std::string> WritePage(const std::string& output, const std::string& page) {
+// that a page is either whole or not there. `produce` hands the page over in
+// pieces. Returns the reason it failed.
+std::optional<std::string> WritePage(const std::string& output,
+                                     const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
   std::string temporary;
   int descriptor = -1;
   // Created as any new file is, with the umask's say over who may read it.
@@ -103,29 +107,37 @@ std::optional<std::string> WritePage(const std::string& output, const std::strin
     descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && (errno != EEXIST || attempt == 100)) return std::string(std::strerror(errno));
   }
-  size_t written = 0;
-  while (written < page.size()) {
-    const ssize_t n = write(descriptor, page.data() + written, page.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = std::strerror(n < 0 ? errno : EIO);
-      close(descriptor);
-      unlink(temporary.c_str());
-      return reason;
+  int failure = 0;
+  produce([descriptor, &failure](std::string_view piece) {
+    while (failure == 0 && !piece.empty()) {
+      const ssize_t n = write(descriptor, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure = n < 0 ? errno : EIO;
+        break;
+      }
+      piece.remove_prefix(static_cast<size_t>(n));
     }
-    written += static_cast<size_t>(n);
-  }
-  if (fsync(descriptor) != 0 || close(descriptor) != 0) {
-    const std::string reason = std::strerror(errno);
+  });
+  if (failure == 0 && fsync(descriptor) != 0) failure = errno;
+  if (close(descriptor) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && rename(temporary.c_str(), output.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     unlink(temporary.c_str());
-    return reason;
-  }
-  if (rename(temporary.c_str(), output.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temporary.c_str());
-    return reason;
+    return std::string(std::strerror(failure));
   }
   return std::nullopt;
+}
+
+// How many of the letter's files open on the drive, without reading them.
+int FilesThatOpen(Drive& drive) {
+  int count = 0;
+  std::set<std::string_view> seen;
+  for (const CatalogueItem& item : AllItems()) {
+    std::unique_ptr<DriveFile> file;
+    if (seen.insert(item.file_name).second && drive.Open(item.file_name, &file) == 0) ++count;
+  }
+  return count;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -227,9 +239,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     return kNotWritten;
   }
 
-  DiskBlock block;
-  const int files = PackDisk(disk->drive(), &block);
-  if (files == 0) {
+  if (FilesThatOpen(disk->drive()) == 0) {
     err << "letter-page: " << Quoted(where) << " holds none of the letter's " << AllItems().size()
         << " files; no page written\n";
     return kNotWritten;
@@ -244,8 +254,20 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << findings.size() << (findings.size() == 1 ? " finding" : " findings") << " in " << items << " items.\n";
   }
 
-  const std::string page = FillFrame(*frame, title, block.text(), script);
-  if (const std::optional<std::string> reason = WritePage(output, page)) {
+  // The files are read again as they are written, one at a time, so that
+  // no more than one is held in memory.
+  int files = 0;
+  const std::optional<std::string> reason = WritePage(output, [&](const std::function<void(std::string_view)>& write) {
+    WriteFrame(*frame, title, script, write, [&] {
+      DiskBlock block;
+      files = PackDisk(disk->drive(), &block, [&write](DiskBlock& done) {
+        write(done.text());
+        done.Clear();
+      });
+      write(block.text());
+    });
+  });
+  if (reason) {
     err << "letter-page: cannot write " << Quoted(output) << ": " << *reason << "\n";
     return kNotWritten;
   }

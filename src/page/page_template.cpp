@@ -88,37 +88,47 @@ std::string_view ScriptOf(std::string_view page) {
   return page.substr(inside, close - inside);
 }
 
-std::string FillFrame(std::string_view frame, std::string_view title, std::string_view disk,
-                      std::string_view script) {
+void WriteFrame(std::string_view frame, std::string_view title, std::string_view script,
+                const std::function<void(std::string_view)>& write, const std::function<void()>& write_disk) {
   const std::string escaped_title = EscapeHtml(title);
   const std::string escaped_frame = Escaped(frame);
-  std::string page;
-  page.reserve(frame.size() * 2 + disk.size() + script.size());
   // One pass: nothing filled in is looked at again for markers.
   size_t at = 0;
   while (true) {
     const size_t mark = frame.find("{{{ LETTER_", at);
     if (mark == std::string_view::npos) break;
-    std::string_view with;
-    size_t length = 0;
-    const std::pair<std::string_view, std::string_view> fills[] = {
-        {kTitleMark, escaped_title}, {kHeadingMark, escaped_title}, {kDiskMark, disk},
-        {kFrameMark, escaped_frame}, {kScriptMark, script}};
-    for (const auto& [marker, text] : fills) {
-      if (frame.substr(mark, marker.size()) == marker) {
-        with = text;
-        length = marker.size();
-      }
-    }
-    if (length == 0) {
-      page.append(frame.substr(at, mark + 1 - at));
-      at = mark + 1;
+    write(frame.substr(at, mark - at));
+    at = mark;
+    if (frame.substr(mark).starts_with(kDiskMark)) {
+      write_disk();
+      at += kDiskMark.size();
       continue;
     }
-    page.append(frame.substr(at, mark - at)).append(with);
-    at = mark + length;
+    const std::pair<std::string_view, std::string_view> fills[] = {
+        {kTitleMark, escaped_title}, {kHeadingMark, escaped_title}, {kFrameMark, escaped_frame}, {kScriptMark, script}};
+    bool filled = false;
+    for (const auto& [marker, text] : fills) {
+      if (!filled && frame.substr(mark).starts_with(marker)) {
+        write(text);
+        at += marker.size();
+        filled = true;
+      }
+    }
+    if (!filled) {
+      write(frame.substr(mark, 1));
+      ++at;
+    }
   }
-  page.append(frame.substr(at));
+  write(frame.substr(at));
+}
+
+std::string FillFrame(std::string_view frame, std::string_view title, std::string_view disk,
+                      std::string_view script) {
+  std::string page;
+  page.reserve(frame.size() * 2 + disk.size() + script.size());
+  WriteFrame(
+      frame, title, script, [&page](std::string_view piece) { page.append(piece); },
+      [&page, disk] { page.append(disk); });
   return page;
 }
 
@@ -151,7 +161,7 @@ void DiskBlock::DropFile() {
   pending_size_ = 0;
 }
 
-int PackDisk(Drive& drive, DiskBlock* block) {
+int PackDisk(Drive& drive, DiskBlock* block, const std::function<void(DiskBlock&)>& after_file) {
   std::set<std::string_view> seen;
   int files = 0;
   std::vector<uint8_t> buffer(1 << 16);
@@ -173,6 +183,7 @@ int PackDisk(Drive& drive, DiskBlock* block) {
     if (whole) {
       block->EndFile();
       ++files;
+      if (after_file) after_file(*block);
     } else {
       block->DropFile();
     }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ std::optional<std::string> FrameOf(std::string_view page);
 std::string FillFrame(std::string_view frame, std::string_view title, std::string_view disk,
                       std::string_view script);
 
+// The same page in pieces, in order, to `write`; the disk block is written
+// by `write_disk` where it goes, so that it need never be held whole.
+void WriteFrame(std::string_view frame, std::string_view title, std::string_view script,
+                const std::function<void(std::string_view)>& write, const std::function<void()>& write_disk);
+
 // The program's script as `page` carries it, empty when it has none.
 std::string_view ScriptOf(std::string_view page);
 
@@ -46,6 +52,8 @@ class DiskBlock {
   // Takes back the current file's line, for a file that could not be read
   // to its end.
   void DropFile();
+  // Forgets what has been taken from text(), between files.
+  void Clear() { text_.clear(); file_start_ = 0; }
   const std::string& text() const { return text_; }
 
  private:
@@ -59,7 +67,8 @@ class DiskBlock {
 // The letter's files on `drive`, each once, in menu order, under the name
 // the letter opens it by; returns how many. A file that cannot be read to
 // its end is left out: the checks say so.
-int PackDisk(Drive& drive, DiskBlock* block);
+// `after_file`, when given, is called after each file the block takes whole.
+int PackDisk(Drive& drive, DiskBlock* block, const std::function<void(DiskBlock&)>& after_file = {});
 
 // A title as the page's <title> and heading hold it: &, <, > and " escaped.
 std::string EscapeHtml(std::string_view text);
