@@ -216,7 +216,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (template_path.empty()) {
     err << "letter-page: cannot find the page to write from";
     for (size_t i = 0; i < places.size(); ++i) err << (i == 0 ? " at " : " or ") << Quoted(places[i]);
-    err << "; install letter again\n";
+    err << "; it is installed with letter once make web has built it\n";
     return kNotWritten;
   }
   const std::optional<std::string> frame = FrameOf(template_text);

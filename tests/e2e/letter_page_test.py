@@ -154,6 +154,16 @@ class LetterPage(Case):
         with open(self.template, "rb") as file:
             self.assertEqual(file.read(), template_before)
 
+    def test_without_its_page_it_says_where_it_looked_and_writes_nothing(self):
+        alone = self.scratch()
+        shutil.copy(self.writer, alone)
+        env = {name: value for name, value in os.environ.items() if name != "LETTER_PAGE_TEMPLATE"}
+        done = run([os.path.join(alone, "letter-page"), self.sample_disk()], env=env, cwd=alone)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("letter-page: cannot find the page to write from at '%s/../share/games/letter/letter.html'" % alone,
+                      done.stderr.decode())
+        self.assertEqual(os.listdir(alone), ["letter-page"])
+
     def test_a_failed_write_keeps_the_page_that_was_there(self):
         folder = self.scratch()
         out = os.path.join(folder, "letter.html")
