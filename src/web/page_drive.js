@@ -421,16 +421,19 @@ function showFindings(findings) {
     return;
   }
   findings = findings.lines;
+  // On a phone the keypad needs the room: there they wait for a touch.
+  const open = findings.length > 0 && findings.length <= FINDINGS_SHOWN_OPEN &&
+    !window.matchMedia('(pointer: coarse)').matches;
   summary.textContent = findings.length === 0
     ? 'letter-check finds nothing: every item is there and shows whole.'
     : 'letter-check finds ' + findings.length + (findings.length === 1 ? ' thing' : ' things') +
-      ' an author would mend' + (findings.length > FINDINGS_SHOWN_OPEN ? ' (open to read them).' : ':');
+      ' an author would mend' + (open ? ':' : ' (open to read them).');
   list.replaceChildren(...findings.map((finding) => {
     const item = document.createElement('li');
     item.textContent = finding;
     return item;
   }));
-  findingsBox.open = findings.length > 0 && findings.length <= FINDINGS_SHOWN_OPEN;
+  findingsBox.open = open;
   findingsBox.hidden = false;
 }
 
