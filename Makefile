@@ -84,8 +84,9 @@ test: build sanitize release
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
 
-# The program, its manual page and the sample disk under PREFIX (staged under
-# DESTDIR when it is given).
+# The programs, their manual pages and the sample disk under PREFIX (staged
+# under DESTDIR when it is given); the page letter-page writes from too, when
+# make web has built it.
 install: letter
 	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD)
 
@@ -103,24 +104,30 @@ uninstall:
 # environment, so that no character of a name needs quoting here.
 MAINTAINER :=
 export MAINTAINER
-deb: setup-deb
+deb: setup-deb web
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DLETTER_PAGE_TEMPLATE=$(CURDIR)/$(WEB)/letter.html \
 	  -DLETTER_PACKAGE_BUILD=ON $${MAINTAINER:+"-DLETTER_PACKAGE_MAINTAINER=$$MAINTAINER"} \
 	  $$([ -n "$$MAINTAINER" ] || echo -ULETTER_PACKAGE_MAINTAINER) >/dev/null
 	@cmake --build $(DEB_BUILD) --target installable
 	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 
 # The in-process figures, then whole runs against the limits in
-# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
+# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux), and
+# the page's rows in Chromium where the page and the browser test's packages
+# are there.
 bench: setup-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLETTER_TESTS=OFF) >/dev/null
 	@cmake --build $(BUILD) --target letter letter_bench frame_bytes reference
 	@$(BUILD)/bench/letter_bench
 	@$(BUILD)/bench/frame_bytes tmux-256color
 	@python3 bench/measure.py $(BUILD)
+	@if [ -f $(WEB)/letter.html ] && [ -d tests/web/node_modules/playwright-core ]; then \
+	  node bench/page_bench.mjs $(BUILD); \
+	else echo "bench: the page's rows need make web and npm ci in tests/web" >&2; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -22,6 +22,20 @@ set(LETTER_INSTALL_DISKDIR ${CMAKE_INSTALL_DATADIR}/games/letter/disk CACHE STRI
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# letter-page writes its pages from the page the web build made (make web),
+# installed as it is: the same on every machine.
+set(LETTER_PAGE_TEMPLATE ${PROJECT_BINARY_DIR}/web/letter.html CACHE FILEPATH
+    "The page of the web build, which letter-page writes its pages from")
+set(LETTER_INSTALL_PAGEDIR ${CMAKE_INSTALL_DATADIR}/games/letter CACHE STRING
+    "Folder of the page letter-page writes from, under the install prefix")
+# letter-page finds it from where it is itself, so that an install staged
+# under DESTDIR or moved as a whole still finds it.
+cmake_path(ABSOLUTE_PATH LETTER_INSTALL_BINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE bindir_path)
+cmake_path(ABSOLUTE_PATH LETTER_INSTALL_PAGEDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE pagedir_path)
+file(RELATIVE_PATH page_from_bindir ${bindir_path} ${pagedir_path}/letter.html)
+set_property(SOURCE src/page/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             LETTER_TEMPLATE_FROM_BINDIR="${page_from_bindir}")
+
 # The manual page names the sample disk where this prefix puts it.
 if(IS_ABSOLUTE "${LETTER_INSTALL_DISKDIR}")
   set(LETTER_DISK_PATH "${LETTER_INSTALL_DISKDIR}")
@@ -45,7 +59,7 @@ set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/console/drive_at.cpp APPEND PROPER
 # where the build fills in more than the header. Each is configured into the
 # build folder, where `man -l build/NAME.6` reads it, and all have one header:
 #   .TH NAME 6 "@LETTER_RELEASE_DATE@" "letter @PROJECT_VERSION@" "Games Manual"
-set(LETTER_MANUALS letter letter-check)
+set(LETTER_MANUALS letter letter-check letter-page)
 set(LETTER_MANUAL_PAGES "")
 foreach(name ${LETTER_MANUALS})
   set(source ${PROJECT_SOURCE_DIR}/docs/${name}.6)
@@ -68,8 +82,9 @@ add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 # files of the same names on this system.
 install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 
-# The programs: the letter, and the checker for whoever writes a disk.
-set(LETTER_PROGRAMS letter letter-check)
+# The programs: the letter, and for whoever writes a disk the checker and
+# the writer of the page to send.
+set(LETTER_PROGRAMS letter letter-check letter-page)
 install(TARGETS ${LETTER_PROGRAMS} RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
 # The build for the package leaves out the compiler's notes (.comment), as
 # Debian's own packages do; CPack strips the rest.
@@ -81,6 +96,13 @@ if(LETTER_PACKAGE_BUILD)
                     COMMAND_ERROR_IS_FATAL ANY)")
   endforeach()
 endif()
+# The page is made by emscripten (make web), which reading the letter never
+# needs: an install without it still installs letter-page, which then says
+# where its page is missing. The package always has it.
+install(FILES ${LETTER_PAGE_TEMPLATE} DESTINATION ${LETTER_INSTALL_PAGEDIR} RENAME letter.html OPTIONAL)
+install(CODE "if(NOT EXISTS \"${LETTER_PAGE_TEMPLATE}\")
+  message(STATUS \"No page for letter-page: make web, then install again\")
+endif()")
 
 install(FILES ${LETTER_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/disk/ DESTINATION ${LETTER_INSTALL_DISKDIR})

@@ -114,13 +114,16 @@ DESKTOP_FILES = {"share/applications/letter.desktop", "share/metainfo/org.exampl
                  "share/icons/hicolor/128x128/apps/letter.png"}
 
 
-def installed_files(prefix, disk_names):
+def installed_files(prefix, disk_names, page=True):
     """Every file an install puts under `prefix` (such as "usr"), by its path
     below the install's root: the programs, their manual pages, the sample
-    disk of `disk_names`, the copyright file and the changelog, and the
-    desktop's files."""
-    files = {"games/letter", "games/letter-check", "share/man/man6/letter.6.gz",
-             "share/man/man6/letter-check.6.gz", "share/doc/letter/copyright", "share/doc/letter/changelog.gz"}
+    disk of `disk_names`, the copyright file and the changelog, the desktop's
+    files, and with `page` the page letter-page writes from."""
+    files = {"games/letter", "games/letter-check", "games/letter-page", "share/man/man6/letter.6.gz",
+             "share/man/man6/letter-check.6.gz", "share/man/man6/letter-page.6.gz", "share/doc/letter/copyright",
+             "share/doc/letter/changelog.gz"}
+    if page:
+        files.add("share/games/letter/letter.html")
     files |= DESKTOP_FILES
     files |= {"share/games/letter/disk/" + name for name in disk_names}
     return {prefix + "/" + name for name in files}

@@ -21,7 +21,7 @@ OPEN_A_STORY = b"\r\r\r1\r1\r"
 DISK = "usr/share/games/letter/disk"
 # A maintainer with a character a shell would take apart.
 MAINTAINER = "Ann O'Neil <ann@example.net>"
-PROGRAMS = ("usr/games/letter", "usr/games/letter-check")
+PROGRAMS = ("usr/games/letter", "usr/games/letter-check", "usr/games/letter-page")
 
 # The tags lintian may give the package, each with why it stays; any other
 # tag fails the test.
@@ -104,6 +104,15 @@ class Package(Case):
         self.assertEqual(run([letter, "--version"]).stdout.decode(), "letter %s\n" % self.field("Version"))
         done = run([os.path.join(self.unpacked, "usr/games/letter-check"), os.path.join(self.unpacked, DISK)])
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+        # letter-page finds the page it came with beside itself, and writes
+        # the sample disk's page as the package holds it.
+        written = os.path.join(self.work, "sample.html")
+        done = run([os.path.join(self.unpacked, "usr/games/letter-page"), "--output", written,
+                    os.path.join(self.unpacked, DISK)])
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        with open(written, "rb") as mine, open(os.path.join(self.unpacked, "usr/share/games/letter/letter.html"),
+                                               "rb") as packaged:
+            self.assertEqual(mine.read(), packaged.read())
         # Stripped, as Debian ships programs.
         self.assertIn("stripped", run(["file", letter]).stdout.decode())
         self.assertNotIn("not stripped", run(["file", letter]).stdout.decode())

@@ -92,6 +92,14 @@ class FreshClone(Case):
 
     def test_make_install_and_uninstall(self):
         stage = os.path.join(self.work, "stage")
+        # The page letter-page writes from is made by emscripten, which this
+        # clone may not run: the page of the build under test stands in for
+        # its own make web.
+        page = os.path.join(os.environ.get("LETTER_BUILD", os.path.join(self.source, "build")), "web", "letter.html")
+        has_page = os.path.exists(page)
+        if has_page:
+            os.makedirs(os.path.join(self.clone, "build", "web"), exist_ok=True)
+            shutil.copy(page, os.path.join(self.clone, "build", "web", "letter.html"))
         code, out, err = self.make("install", "PREFIX=/usr", "DESTDIR=" + stage)
         self.assertEqual(code, 0, err)
         self.assertNoForeignCalls()
@@ -100,7 +108,7 @@ class FreshClone(Case):
         names = sorted(os.listdir(disk))
         installed = {os.path.relpath(os.path.join(top, name), stage)
                      for top, _, files in os.walk(stage) for name in files}
-        self.assertEqual(installed, installed_files("usr", names))
+        self.assertEqual(installed, installed_files("usr", names, page=has_page))
         installed_disk = os.path.join(stage, "usr/share/games/letter/disk")
         self.assertEqual(filecmp.cmpfiles(disk, installed_disk, names, shallow=False)[0], names)
         for name, mode in [("usr/games/letter", 0o755), ("usr/share/man/man6/letter.6.gz", 0o644),
@@ -117,6 +125,22 @@ class FreshClone(Case):
         done = subprocess.run([os.path.join(stage, "usr/games/letter-check"), "--quiet", installed_disk],
                               capture_output=True, timeout=limit(60))
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+
+        # The installed letter-page writes the installed disk's page from the
+        # page installed beside it, with no build tree to fall back on.
+        if has_page:
+            away = os.path.join(self.work, "build-away")
+            os.rename(os.path.join(self.clone, "build"), away)
+            try:
+                written = os.path.join(self.work, "written.html")
+                done = subprocess.run([os.path.join(stage, "usr/games/letter-page"), "--output", written,
+                                       installed_disk], capture_output=True, timeout=60,
+                                      env={"PATH": self.path, "LANG": "C.UTF-8"})
+                self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+                with open(written, "rb") as mine, open(page, "rb") as built:
+                    self.assertTrue(mine.read() == built.read(), "the installed letter-page wrote another page")
+            finally:
+                os.rename(away, os.path.join(self.clone, "build"))
 
         # The manual page names the disk where this prefix put it.
         with gzip.open(os.path.join(stage, "usr/share/man/man6/letter.6.gz"), "rt") as page:

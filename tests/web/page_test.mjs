@@ -9,6 +9,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -1087,69 +1088,75 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
     assert.ok(!(await page.isVisible('#restart')));
   });
 
-  test('loading files again frees the ones loaded before', async () => {
+  test('a large file is read where the browser keeps it, never copied into the module', async () => {
     const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-big-'));
     const megabytes = 48;
     fs.writeFileSync(path.join(big, 'NEWSPAPR.DAT'), Buffer.alloc(megabytes << 20, 'Paper Route line\r\n'));
     const cdp = await page.context().newCDPSession(page);
-    const folders = () => page.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader')));
     // What the tab holds, its typed arrays' memory included, after a
-    // collection.
+    // collection, and the module's own memory.
     const memory = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
       const usage = await cdp.send('Runtime.getHeapUsage');
-      return usage.usedSize + (usage.backingStorageSize || 0);
+      return { heap: usage.usedSize + (usage.backingStorageSize || 0), module: await page.evaluate(() => HEAPU8.length) };
     };
     try {
       const held = [];
       for (let load = 0; load < 3; ++load) {
-        const before = await folders();
+        if ((await state()).state !== 'ended') await press(CTRL_C);
         await page.setInputFiles('#pick-files', [path.join(big, 'NEWSPAPR.DAT')]);
-        // Written, and the run on it begun.
-        await page.waitForFunction((old) => {
-          const now = FS.readdir('/').filter((name) => name.startsWith('reader'));
-          return now.length === 1 && !old.includes(now[0]) && FS.analyzePath(`/${now[0]}/NEWSPAPR.DAT`).exists &&
-            document.body.dataset.state === 'waiting';
-        }, before);
+        await page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 60000 });
         held.push(await memory());
       }
-      assert.equal((await folders()).length, 1, 'only the last files are on the module\'s disk');
-      const growth = (held[2] - held[0]) / (1 << 20);
-      assert.ok(growth < megabytes / 2, `memory after three loads of ${megabytes} MB: ${held.map((b) => (b / (1 << 20)).toFixed(0))} MB`);
+      // The story is read through to its end, and still nothing stays.
+      await press('\r\r\r1\r1\r');
+      assert.ok((await rows()).includes('---- Press Enter ----'), 'the story is shown to its end');
+      held.push(await memory());
+      const mib = (b) => (b / (1 << 20)).toFixed(1);
+      const heap = (held[3].heap - held[0].heap) / (1 << 20);
+      const module = (held[3].module - held[0].module) / (1 << 20);
+      assert.ok(heap < 8, `tab memory: ${held.map((m) => mib(m.heap)).join(', ')} MiB`);
+      assert.ok(module < 8, `module memory: ${held.map((m) => mib(m.module)).join(', ')} MiB`);
+      assert.deepEqual(await page.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
     } finally {
       await cdp.detach();
       fs.rmSync(big, { recursive: true, force: true });
     }
   });
 
-  test('one file that looks like a diskette image is drive A itself', async () => {
-    const fatBoot = Buffer.alloc(4096);
-    fatBoot[0] = 0xeb;
-    fatBoot.writeUInt16LE(512, 11);
-    fatBoot[13] = 1;
-    fatBoot[21] = 0xf9;
-    fatBoot[510] = 0x55;
-    fatBoot[511] = 0xaa;
-    // Name, bytes, an image or not.
-    const cases = [
-      ['LETTER.IMG', Buffer.alloc(8192), true],
-      ['disk.vfd', Buffer.alloc(1024), true],
-      ['floppy', Buffer.alloc(1440 * 1024), true],
-      ['boot.bin', fatBoot, true],
-      ['notes.txt', Buffer.from('a note\r\n'), false],
-    ];
-    for (const [name, bytes, image] of cases) {
-      if ((await state()).state !== 'ended') await press(CTRL_C);
-      await drop(page, [{ name, bytes }]);
-      await page.waitForFunction((n) => document.getElementById('drive').textContent.includes(n), name);
-      const said = await label();
-      if (image) {
-        assert.ok(said.startsWith('Drive A: the diskette image ' + name), said);
-        await page.waitForFunction((n) => FS.readdir('/').some((f) => f.startsWith('reader') &&
-          FS.analyzePath('/' + f + '/' + n).exists), name);
-      } else {
-        assert.match(said, /^Your one file is not one the letter reads.*notes\.txt/);
+  test('one file is drive A itself only when the letter\'s FAT reader takes it for a diskette', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-image-'));
+    try {
+      const image = path.join(work, 'real.img');
+      execFileSync('mformat', ['-C', '-f', '1440', '-i', image, '::']);
+      const diskette = fs.readFileSync(image);
+      // Name, bytes, an image or not: the FAT reader decides, not the name or
+      // the size.
+      const cases = [
+        ['LETTER.IMG', diskette, true],
+        ['floppy', diskette, true],
+        ['junk.img', crypto.randomBytes(1024), false],
+        ['zeros.ima', Buffer.alloc(1440 * 1024), false],
+        ['notes.txt', Buffer.from('a note\r\n'), false],
+      ];
+      for (const [name, bytes, isImage] of cases) {
+        if ((await state()).state !== 'ended') await press(CTRL_C);
+        await drop(page, [{ name, bytes }]);
+        await page.waitForFunction((n) => document.getElementById('drive').textContent.includes(n), name);
+        const said = await label();
+        if (isImage) {
+          assert.ok(said.startsWith('Drive A: the diskette image ' + name), said);
+          await idle();
+          assert.equal((await rows())[21], '---- Press Enter ----', 'the letter runs on it');
+        } else {
+          assert.equal(said, 'Your one file is not one the letter reads, so drive A stays as it was. ' +
+                             'Ignored, as the letter reads no such name: ' + name + '.');
+        }
       }
+      // Nothing of the reader's is copied into the module's file system.
+      assert.deepEqual(await page.evaluate(() => FS.readdir('/').filter((f) => f.startsWith('reader'))), []);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
     }
   });
 
@@ -1176,6 +1183,282 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
         await sameAsTerminal(keys, readerDisk);
       }
     } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+});
+
+// ---- A letter of the author's own --------------------------------------------
+
+const writer = path.join(path.dirname(program), 'letter-page');
+const checker = path.join(path.dirname(program), 'letter-check');
+
+// The sample disk with an author's two usual faults: a poem saved with Unix
+// line ends, and a story that runs on past the screen.
+function authorsDisk() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-author-'));
+  for (const name of fs.readdirSync(embeddedDisk)) fs.copyFileSync(path.join(embeddedDisk, name), path.join(folder, name));
+  const named = (lower) => fs.readdirSync(folder).find((name) => name.toLowerCase() === lower) || lower;
+  fs.writeFileSync(path.join(folder, named('dreams.dat')), Array.from({ length: 30 }, (_, i) => `Dream ${i + 1}\n`).join(''));
+  fs.writeFileSync(path.join(folder, named('newspapr.dat')), lines('Paper Route', 40));
+  return folder;
+}
+
+// A tour of the letter: the introduction, a story, a paged poem and its
+// next page, a quotes range, and 99.
+const TOUR = [
+  INTRO + '1' + CR + '1' + CR + CTRL_C,
+  INTRO + '3' + CR + '1' + CR + '4' + CR + CTRL_C,
+  INTRO + '3' + CR + '1' + CR + '4' + CR + CR + CTRL_C,
+  INTRO + '4' + CR + '1' + CR + CTRL_C,
+  INTRO + '99' + CR,
+];
+
+// The tour on an opened page, each screen against the terminal build's on
+// the same disk, cell by cell.
+async function tourAsTerminal(on, folder) {
+  for (const keys of TOUR) {
+    if ((await state(on)).state !== 'ended') await press(CTRL_C, on);
+    await on.click('#again');
+    await idle(on);
+    await on.focus('#keys');
+    await press(keys, on);
+    const expected = terminal(keys, folder);
+    assert.deepEqual(await rows(on), expected.rows, `the tour's screen after ${JSON.stringify(keys)}`);
+    assert.equal(Number((await state(on)).exit), expected.code);
+  }
+}
+
+describe("a letter of the author's own", { timeout: 240000, skip: fs.existsSync(writer) ? false : 'no letter-page' }, () => {
+  let disk;
+  let written;
+  let work;
+  before(() => {
+    disk = authorsDisk();
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-written-'));
+    written = path.join(work, 'letter.html');
+    const done = spawnSync(writer, ['--output', written, disk], { env: { ...process.env, LETTER_PAGE_TEMPLATE: pagePath } });
+    assert.equal(done.status, 1, 'written, with findings: ' + done.stderr);
+  });
+  after(() => {
+    fs.rmSync(disk, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  test("letter-page's page shows the author's disk as the terminal does", async () => {
+    const opened = await openPage({ url: pathToFileURL(written).href });
+    try {
+      assert.equal(await opened.page.textContent('#drive'), "Drive A: the letter's own disk.");
+      assert.ok(!(await opened.page.isVisible('#save')), 'nothing of the reader\'s to save');
+      await tourAsTerminal(opened.page, disk);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test("the page shows letter-check's findings for the files it is given, in its words", async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      const some = ['newspapr.dat', 'dreams.dat', 'pool.dat'];
+      const files = fs.readdirSync(disk).filter((name) => some.includes(name.toLowerCase()));
+      await on.setInputFiles('#pick-files', files.map((name) => path.join(disk, name)));
+      await on.waitForSelector('#findings:not([hidden])');
+      const shown = await on.$$eval('#findings li', (items) => items.map((item) => item.textContent));
+      // letter-check on the same three files in a folder of their own.
+      const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-three-'));
+      for (const name of files) fs.copyFileSync(path.join(disk, name), path.join(alone, name));
+      const report = spawnSync(checker, [], { cwd: alone }).stdout.toString().split('\n').filter((line) => line !== '');
+      fs.rmSync(alone, { recursive: true, force: true });
+      const notMissing = report.filter((line) => !line.includes('is missing')).slice(0, -1);
+      assert.ok(notMissing.length >= 2, report.join('\n'));
+      assert.deepEqual(shown.slice(0, -1), notMissing);
+      assert.match(shown[shown.length - 1], /^72 of the letter's files are not there/);
+      assert.equal(await on.textContent('#findings summary'), `letter-check finds ${shown.length} things an author would mend:`);
+      assert.equal(await on.evaluate(() => document.getElementById('findings').open), true, 'a few are shown open');
+      await screenshot('letter-findings.png', on);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('"Save as a letter…" downloads the page letter-page writes, which runs the same', async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      await on.setInputFiles('#pick-files', fs.readdirSync(disk).map((name) => path.join(disk, name)));
+      await on.waitForSelector('#save:not([hidden])');
+      await idle(on);
+      await press(INTRO, on);
+      const [download] = await Promise.all([on.waitForEvent('download'), on.click('#save')]);
+      assert.equal(download.suggestedFilename(), 'letter.html');
+      const saved = path.join(work, 'saved.html');
+      await download.saveAs(saved);
+      assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(written)), 'the saved page is letter-page\'s, byte for byte');
+      assert.equal((await state(on)).state, 'waiting', 'the letter goes on');
+    } finally {
+      await opened.context.close();
+    }
+    const reopened = await openPage({ url: pathToFileURL(path.join(work, 'saved.html')).href });
+    try {
+      await tourAsTerminal(reopened.page, disk);
+    } finally {
+      await reopened.context.close();
+    }
+  });
+
+  test('a save of many large files keeps the page answering, its memory near the files\' size', async () => {
+    const megabytes = Number(process.env.LETTER_SAVE_TEST_MB || 10);
+    const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-bigsave-'));
+    const opened = await openPage();
+    const on = opened.page;
+    const cdp = await on.context().newCDPSession(on);
+    try {
+      const names = catalogueNames();
+      const text = Buffer.alloc(megabytes << 20, 'A line of a long letter.\r\n');
+      for (const name of names) fs.writeFileSync(path.join(big, name), text);
+      await on.setInputFiles('#pick-files', names.map((name) => path.join(big, name)));
+      await on.waitForSelector('#save:not([hidden])');
+      await on.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 180000 });
+      // The longest the page goes without a turn while it saves.
+      await on.evaluate(() => {
+        window.longestGap = 0;
+        let last = performance.now();
+        window.gapTimer = setInterval(() => {
+          const now = performance.now();
+          window.longestGap = Math.max(window.longestGap, now - last);
+          last = now;
+        }, 20);
+      });
+      const [download] = await Promise.all([on.waitForEvent('download', { timeout: 180000 }), on.click('#save')]);
+      const gap = await on.evaluate(() => window.longestGap);
+      const usage = await cdp.send('Runtime.getHeapUsage');
+      const heap = (usage.usedSize + (usage.backingStorageSize || 0)) / (1 << 20);
+      const size = (await fs.promises.stat(await download.path())).size;
+      assert.ok(size > names.length * (megabytes << 20) * 4 / 3, `the saved page holds every file (${size} bytes)`);
+      assert.ok(gap < 1000, `the page went ${gap.toFixed(0)} ms without a turn`);
+      assert.ok(heap < names.length * megabytes * 1.5 + 64, `the tab's heap holds ${heap.toFixed(0)} MiB`);
+    } finally {
+      await cdp.detach();
+      await opened.context.close();
+      fs.rmSync(big, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('the text kernels', { timeout: 120000 }, () => {
+  // Bytes of every class the kernels tell apart, runs of glyphs between
+  // them, from a fixed seed: the screen after them is the terminal's with
+  // WebAssembly's SIMD and without.
+  function mixedText(bytes) {
+    let seed = 20241225;
+    const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 8;
+    const out = Buffer.alloc(bytes);
+    const acts = [0x0d, 0x0a, 0x08, 0x07, 0x00, 0x09, 0x1b, 0x80, 0xff];
+    for (let i = 0; i < bytes; ++i) {
+      const pick = next() % 40;
+      out[i] = pick < acts.length ? acts[pick] : 0x61 + (pick % 26);
+    }
+    return out;
+  }
+
+  for (const forced of [false, true]) {
+    test(forced ? 'the portable kernels, where the browser has no SIMD' : 'the SIMD kernels, where the browser has them',
+         async () => {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-mixed-'));
+      const opened = await openPage({ init: forced ? () => { WebAssembly.validate = () => false; } : undefined });
+      const on = opened.page;
+      try {
+        fs.writeFileSync(path.join(folder, 'NEWSPAPR.DAT'), mixedText(300000));
+        assert.equal(await on.evaluate(() => document.body.dataset.kernels), forced ? 'portable' : 'simd128');
+        await on.setInputFiles('#pick-files', [path.join(folder, 'NEWSPAPR.DAT')]);
+        await on.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
+        await idle(on);
+        const keys = INTRO + '1' + CR + '1' + CR + CTRL_C;
+        await press(keys, on);
+        assert.deepEqual(await rows(on), terminal(keys, folder).rows);
+        assert.deepEqual(opened.errors, []);
+      } finally {
+        await opened.context.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+// The 75 names, each once, as the program's own tables give them.
+function catalogueNames() {
+  const lister = path.join(path.dirname(program), 'tests', 'letter_data_files');
+  return execFileSync(lister, { encoding: 'utf8' }).split(/\s+/).filter((name) => name !== '');
+}
+
+describe('files the page cannot read', { timeout: 120000 }, () => {
+  test('a file far larger than memory is read as the letter reads, not refused', async () => {
+    const huge = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-huge-'));
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      // Sparse: nothing is written to the disk, and the browser reads it only
+      // as far as the letter does.
+      for (const [name, gigabytes] of [['NEWSPAPR.DAT', 2], ['POOL.DAT', 32]]) {
+        fs.closeSync(fs.openSync(path.join(huge, name), 'w'));
+        fs.truncateSync(path.join(huge, name), gigabytes * 2 ** 30);
+      }
+      await on.setInputFiles('#pick-files', ['NEWSPAPR.DAT', 'POOL.DAT'].map((name) => path.join(huge, name)));
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes("2 of the letter's 75"));
+      await idle(on);
+      assert.equal((await rows(on))[21], '---- Press Enter ----');
+      assert.deepEqual(await on.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+      fs.rmSync(huge, { recursive: true, force: true });
+    }
+  });
+
+  test('a file the browser cannot read is named with why, and nothing is left behind', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-gone-'));
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      for (const name of ['NEWSPAPR.DAT', 'POOL.DAT']) fs.writeFileSync(path.join(work, name), lines(name, 3));
+      // The files as the browser holds them, then one changed on disk before
+      // the page reads it, as when the author saves it again: the browser
+      // refuses to read what it no longer knows.
+      await on.evaluate(() => {
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.multiple = true;
+        input.id = 'held';
+        document.body.append(input);
+      });
+      await on.setInputFiles('#held', ['NEWSPAPR.DAT', 'POOL.DAT'].map((name) => path.join(work, name)));
+      fs.writeFileSync(path.join(work, 'POOL.DAT'), lines('POOL.DAT, saved again', 5));
+      fs.utimesSync(path.join(work, 'POOL.DAT'), new Date(), new Date(Date.now() + 60000));
+      const give = (names) => on.evaluate((wanted) => {
+        const transfer = new DataTransfer();
+        for (const file of document.getElementById('held').files) if (wanted.includes(file.name)) transfer.items.add(file);
+        const picker = document.getElementById('pick-files');
+        picker.files = transfer.files;
+        picker.dispatchEvent(new Event('change'));
+      }, names);
+      await give(['POOL.DAT']);
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes('could not be read'));
+      assert.match(await on.textContent('#drive'),
+                   /^Your one file could not be read, so drive A stays as it was\. Could not be read: POOL\.DAT \(.+\)\.$/);
+      assert.equal((await state(on)).state, 'waiting', 'the letter on its own disk goes on');
+      assert.ok(!(await on.isVisible('#save')));
+      // Beside a file that reads, the one that does not is named and left out.
+      await give(['NEWSPAPR.DAT', 'POOL.DAT']);
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
+      assert.match(await on.textContent('#drive'), /Could not be read: POOL\.DAT \(.+\)\.$/);
+      await idle(on);
+      assert.equal((await rows(on))[21], '---- Press Enter ----');
+      assert.deepEqual(await on.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
       fs.rmSync(work, { recursive: true, force: true });
     }
   });
