@@ -4,7 +4,11 @@
 function deliver(key) {
   // Enter ends the line: the next wait's first drawing shows where the next
   // one begins.
-  if (key === ENTER) lineStart = null;
+  if (key === ENTER) {
+    placeLineEnded(typedLine());
+    if (guide === null) statusNote = '';
+    lineStart = null;
+  }
   return key;
 }
 
@@ -101,9 +105,14 @@ function keyFor(event) {
   return null;
 }
 
-// Keys go to the letter while its field has the focus, or nothing else has.
-function keysForLetter() {
+// Keys go to the letter while its field has the focus, or nothing else has,
+// or one of the reading view's buttons has, which keep Enter and the space
+// bar to be pressed with.
+function keysForLetter(event) {
   const active = document.activeElement;
+  if (active !== null && active.tagName === 'BUTTON' && reading.contains(active)) {
+    return !event || (event.key !== 'Enter' && event.key !== ' ');
+  }
   return active === keysField || active === null || active === document.body || active === screen;
 }
 
@@ -112,7 +121,7 @@ function focusLetter() {
 }
 
 document.addEventListener('keydown', (event) => {
-  if (!running || !keysForLetter() || restartDialog.open) return;
+  if (!running || !keysForLetter(event) || restartDialog.open) return;
   const key = keyFor(event);
   if (key === null) return;
   event.preventDefault();
