@@ -88,6 +88,7 @@ blinkToggle.addEventListener('click', () => {
   const blinking = document.body.classList.contains('still');
   setBlinking(blinking);
   remember('blink', blinking ? 'on' : 'off');
+  backToLetter();
 });
 
 // ---- Start ----------------------------------------------------------------

@@ -117,7 +117,15 @@ function keysForLetter(event) {
 }
 
 function focusLetter() {
-  if (document.activeElement !== keysField) keysField.focus({ preventScroll: true });
+  if (readingShown) focusReading();
+  else if (document.activeElement !== keysField) keysField.focus({ preventScroll: true });
+}
+
+// After a click on one of the page's own controls, keys go to the letter
+// again. A touch leaves the focus alone, since a focused field would open
+// the touch keyboard.
+function backToLetter() {
+  if (window.matchMedia && window.matchMedia('(pointer: fine)').matches) focusLetter();
 }
 
 document.addEventListener('keydown', (event) => {

@@ -137,5 +137,5 @@ linkButton.addEventListener('click', async () => {
   let said = copied ? 'The link to this page is copied: ' : 'Copy this link to this page: ';
   if (!place.whole) said = 'The way here holds a line that is not a number, so the link leads to the page before it: ';
   setStatus(said + place.address);
-  linkButton.dataset.address = place.address;
+  backToLetter();
 });

@@ -103,10 +103,10 @@ function paragraphsOf(group) {
     return [{
       kind: 'lines',
       lines: group.map((row) => {
-        const middle = row.indent + (row.end - row.indent) / 2;
+        // Titles stand in the middle of the text, signatures at its end.
         let align = 'start';
-        if (row.indent > LARGEST_INDENT && Math.abs(middle - COLUMNS / 2) <= 4) align = 'center';
-        else if (row.indent > COLUMNS / 3) align = 'end';
+        if (row.indent >= COLUMNS / 2) align = 'end';
+        else if (row.indent > LARGEST_INDENT) align = 'center';
         return { runs: runsOf(row, 0, COLUMNS), indent: Math.min(row.indent, LARGEST_INDENT), align: align };
       }),
     }];
@@ -299,20 +299,25 @@ function showReading(blocks) {
   const key = JSON.stringify(blocks);
   if (key === readingShownKey) return;
   readingShownKey = key;
+  // A reader on the keyboard whose button or field goes with this screen
+  // goes on from the next screen's field, its wait or its first choice.
   const active = document.activeElement;
-  const hadFocus = readingBefore.contains(active) || readingAfter.contains(active);
+  const hadFocus = readingBefore.contains(active) || readingAfter.contains(active) ||
+    (active === keysField && !blocks.some((block) => block.kind === 'prompt'));
   const prompt = blocks.findIndex((block) => block.kind === 'prompt');
   readingBefore.replaceChildren(...blocks.slice(0, prompt < 0 ? blocks.length : prompt).map(blockElement));
   readingAfter.replaceChildren(...(prompt < 0 ? [] : blocks.slice(prompt + 1).map(blockElement)));
   readingPrompt.hidden = prompt < 0;
   readingPromptText.replaceChildren(...(prompt < 0 ? [] : [runsElement('span', blocks[prompt].runs)]));
   stage.scrollTop = 0;
-  // A reader on the keyboard who pressed one of the view's buttons goes on
-  // from the next screen's: its wait, or its first choice.
-  if (hadFocus) {
-    const next = reading.querySelector('.go-on, .choices button');
-    if (next) next.focus({ preventScroll: true });
-  }
+  if (hadFocus) focusReading();
+}
+
+// Where keys go in the view: the field while the letter asks for a line, the
+// button of a wait, or the first choice.
+function focusReading() {
+  const next = readingPrompt.hidden ? reading.querySelector('#reading-before .go-on, #reading-after .go-on, .choices button') : keysField;
+  if (next && document.activeElement !== next) next.focus({ preventScroll: true });
 }
 
 // The view's buttons type what a reader would: a choice clears the line, then
@@ -376,6 +381,7 @@ function showView(large) {
 viewToggle.addEventListener('click', () => {
   showView(!readingShown);
   remember('view', readingShown ? 'reading' : 'screen');
+  backToLetter();
 });
 schemeToggle.addEventListener('click', () => {
   const contrast = !reading.classList.contains('contrast');
