@@ -51,7 +51,10 @@ function fit() {
 }
 
 // Centred, the screen may start between two device pixels, which would
-// blur every glyph; it is moved onto the nearest one.
+// blur every glyph; it is moved onto the nearest one. The move is made in
+// the layout, as a relative offset: the browser rounds a box's place to a
+// device pixel before it applies a transform, so a translation by half a
+// pixel would move the glyphs a whole one away from the box.
 let shiftX = 0;
 let shiftY = 0;
 function snapToDevicePixels(ratio) {
@@ -60,7 +63,8 @@ function snapToDevicePixels(ratio) {
   const top = box.top - shiftY;
   shiftX = (Math.round(left * ratio) - left * ratio) / ratio;
   shiftY = (Math.round(top * ratio) - top * ratio) / ratio;
-  screen.style.transform = shiftX === 0 && shiftY === 0 ? '' : 'translate(' + shiftX + 'px, ' + shiftY + 'px)';
+  screen.style.left = shiftX === 0 ? '' : shiftX + 'px';
+  screen.style.top = shiftY === 0 ? '' : shiftY + 'px';
 }
 
 // The text field sits over the cursor, where an input method shows what is
