@@ -74,8 +74,9 @@ test: build sanitize
 	@ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j4
 	@if command -v clang++ >/dev/null; then ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j4; fi
 
-# The program, its manual page and the sample disk under PREFIX (staged under
-# DESTDIR when it is given).
+# The programs, their manual pages and the sample disk under PREFIX (staged
+# under DESTDIR when it is given); the page letter-page writes from too, when
+# make web has built it.
 install: letter
 	@DESTDIR='$(DESTDIR)' cmake --install $(BUILD)
 
@@ -87,8 +88,9 @@ uninstall:
 
 # The Debian package, from a build of its own for /usr:
 # $(DEB_BUILD)/letter_VERSION_ARCH.deb.
-deb: setup-deb
-	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+deb: setup-deb web
+	@cmake -S . -B $(DEB_BUILD) $(CMAKE_FLAGS) -DLETTER_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DLETTER_PAGE_TEMPLATE=$(CURDIR)/$(WEB)/letter.html >/dev/null
 	@cmake --build $(DEB_BUILD) --target installable
 	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 

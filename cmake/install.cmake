@@ -22,6 +22,20 @@ set(LETTER_INSTALL_DISKDIR ${CMAKE_INSTALL_DATADIR}/games/letter/disk CACHE STRI
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# letter-page writes its pages from the page the web build made (make web),
+# installed as it is: the same on every machine.
+set(LETTER_PAGE_TEMPLATE ${PROJECT_BINARY_DIR}/web/letter.html CACHE FILEPATH
+    "The page of the web build, which letter-page writes its pages from")
+set(LETTER_INSTALL_PAGEDIR ${CMAKE_INSTALL_DATADIR}/games/letter CACHE STRING
+    "Folder of the page letter-page writes from, under the install prefix")
+# letter-page finds it from where it is itself, so that an install staged
+# under DESTDIR or moved as a whole still finds it.
+cmake_path(ABSOLUTE_PATH LETTER_INSTALL_BINDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE bindir_path)
+cmake_path(ABSOLUTE_PATH LETTER_INSTALL_PAGEDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE pagedir_path)
+file(RELATIVE_PATH page_from_bindir ${bindir_path} ${pagedir_path}/letter.html)
+set_property(SOURCE src/page/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             LETTER_TEMPLATE_FROM_BINDIR="${page_from_bindir}")
+
 # The manual page names the sample disk where this prefix puts it.
 if(IS_ABSOLUTE "${LETTER_INSTALL_DISKDIR}")
   set(LETTER_DISK_PATH "${LETTER_INSTALL_DISKDIR}")
@@ -32,7 +46,8 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/letter.6.in ${PROJECT_BINARY_DIR}/lett
 # Compressed as Debian wants its manual pages: best compression, and no name
 # or time in the header, so that the same page gives the same bytes.
 set(LETTER_MANUAL_PAGES "")
-foreach(page ${PROJECT_BINARY_DIR}/letter.6 ${PROJECT_SOURCE_DIR}/docs/letter-check.6)
+foreach(page ${PROJECT_BINARY_DIR}/letter.6 ${PROJECT_SOURCE_DIR}/docs/letter-check.6
+             ${PROJECT_SOURCE_DIR}/docs/letter-page.6)
   get_filename_component(name ${page} NAME)
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
                      COMMAND gzip -9 -n -c ${page} > ${PROJECT_BINARY_DIR}/${name}.gz
@@ -47,10 +62,18 @@ add_custom_target(letter_manual ALL DEPENDS ${LETTER_MANUAL_PAGES})
 # files of the same names on this system.
 install(CODE "file(WRITE \"${PROJECT_BINARY_DIR}/install_destdir.txt\" \"\$ENV{DESTDIR}\")")
 
-# The programs: the letter, and the checker for whoever writes a disk.
-install(TARGETS letter letter-check RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
+# The programs: the letter, and for whoever writes a disk the checker and
+# the writer of the page to send.
+install(TARGETS letter letter-check letter-page RUNTIME DESTINATION ${LETTER_INSTALL_BINDIR})
+# The page is made by emscripten (make web), which reading the letter never
+# needs: an install without it still installs letter-page, which then says
+# where its page is missing. The package always has it.
+install(FILES ${LETTER_PAGE_TEMPLATE} DESTINATION ${LETTER_INSTALL_PAGEDIR} RENAME letter.html OPTIONAL)
+install(CODE "if(NOT EXISTS \"${LETTER_PAGE_TEMPLATE}\")
+  message(STATUS \"No page for letter-page: make web, then install again\")
+endif()")
 # What make install and make deb build: all that is installed, and no test.
-add_custom_target(installable DEPENDS letter letter-check letter_manual)
+add_custom_target(installable DEPENDS letter letter-check letter-page letter_manual)
 
 install(FILES ${LETTER_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/disk/ DESTINATION ${LETTER_INSTALL_DISKDIR})

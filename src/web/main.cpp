@@ -14,12 +14,15 @@
 #include "console/host_drive.hpp"
 #include "reader/program.hpp"
 #include "web/page_io.hpp"
+#include "web/reader_drive.hpp"
 
 namespace {
 
 // Set by the page's Ctrl-C while the program writes, as the terminal's
 // signal handler sets it: the program may be far from its next key read.
 volatile std::sig_atomic_t interrupt = 0;
+
+int RunOn(letter::Drive& drive);
 
 }  // namespace
 
@@ -43,18 +46,34 @@ EMSCRIPTEN_KEEPALIVE int letter_run(const char* path) {
   } else {
     drive = OpenImageDrive(path);
   }
+  return RunOn(*drive);
+}
+
+// A run on the reader's own disk, read from the browser's files: `image`
+// names the one image the reader gave, or is empty for their files.
+EMSCRIPTEN_KEEPALIVE int letter_run_reader(const char* image) {
+  std::unique_ptr<letter::Drive> drive = *image != '\0' ? letter::OpenReaderImage(image) : letter::OpenReaderFiles();
+  return RunOn(*drive);
+}
+
+}  // extern "C"
+
+namespace {
+
+int RunOn(letter::Drive& drive) {
+  using namespace letter;
   PageKeyboard keyboard;
   PageDisplay display;
   Console console(keyboard, display);
   // A break that ended the last run is not this run's.
   interrupt = 0;
   console.WatchInterrupts(&interrupt);
-  Ending ending = RunProgram(console, *drive);
+  Ending ending = RunProgram(console, drive);
   display.Finish(console.screen());
   return ending.exit_code;
 }
 
-}  // extern "C"
+}  // namespace
 
 // The page starts the first run itself, once the module is ready.
 int main() { return 0; }

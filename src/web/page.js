@@ -67,16 +67,18 @@ const pickFiles = document.getElementById('pick-files');
 const pickFolder = document.getElementById('pick-folder');
 const restartDialog = document.getElementById('restart');
 const restartQuestion = document.getElementById('restart-question');
+const saveButton = document.getElementById('save');
+const findingsBox = document.getElementById('findings');
+// What "Save as a letter…" builds a page from: this page's own script and
+// title as they came, never the running document.
+const pageScript = document.currentScript;
+const pageTitle = document.title;
 
 let drive = OWN_DISK;
 let running = false;
 // A drive chosen while a run is going: that run is broken off, and the next
 // one starts on it.
 let nextDrive = null;
-// Folders of the module's file system that hold the reader's files; each is
-// removed once no run uses it.
-const readerFolders = new Set();
-let readerDisks = 0;
 const queue = [];
 let waiter = null;
 let keysThisTurn = 0;
@@ -120,6 +122,11 @@ function remember(name, value) {
     // Kept in the page alone.
   }
 }
+// The program waits for the browser to read one of the reader's files. A
+// Ctrl-C then is a key typed ahead, as it is while a host's read blocks; it
+// breaks in at the program's next breath if the view goes on.
+let reading = false;
+let breakPending = false;
 
 // ---- Runs ---------------------------------------------------------------
 
@@ -131,7 +138,9 @@ function endingText(code) {
 
 async function run(target) {
   drive = target;
-  freeOtherFolders(target.folder);
+  readerDisk = target.disk || null;
+  unreadable = null;
+  breakPending = false;
   running = true;
   queue.length = 0;
   waiter = null;
@@ -143,7 +152,18 @@ async function run(target) {
   setStatus('The letter is starting.');
   let code;
   try {
-    code = await ccall('letter_run', 'number', ['string'], [target.path], { async: true });
+    // The checks read the files as a run does, so they run before it: the
+    // module waits for one read of the browser's at a time.
+    if (target.disk && target.findings === null) {
+      setStatus('Checking your files as letter-check does…');
+      target.findings = await checkDisk(target);
+      if (drive === target) showFindings(target.findings);
+    }
+    if (nextDrive === null) {
+      code = target.disk
+        ? await ccall('letter_run_reader', 'number', ['string'], [target.image], { async: true })
+        : await ccall('letter_run', 'number', ['string'], [target.path], { async: true });
+    }
   } catch (error) {
     fail('The letter stopped with an error of the page itself: ' + error + '. Load the page again to start it anew.');
     return;
@@ -161,13 +181,15 @@ async function run(target) {
   showFrame();
   document.body.dataset.exit = String(code);
   setState('ended');
-  setStatus(endingText(code));
+  setStatus(endingText(code) + (unreadable === null ? '' : ' ' + unreadable.name + ' could not be read: ' + unreadable.why));
   again.hidden = false;
 }
 
 function startOn(target) {
   driveLabel.textContent = target.label;
   ownDiskButton.hidden = target === OWN_DISK;
+  saveButton.hidden = !target.disk;
+  showFindings(target.findings || null);
   if (running) {
     nextDrive = target;
     pushKey(CTRL_C);

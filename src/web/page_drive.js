@@ -1,26 +1,126 @@
-// Drive A of the reader's own files: what the files or an image make of it,
-// copied into the module's file system, picked, chosen as a folder or dropped.
+// Drive A: the page's own disk, and the reader's files or image, picked,
+// chosen as a folder or dropped, which the module reads where the browser
+// keeps them; what letter-check finds on them, and "Save as a letter…".
 
-function removeFolder(folder) {
-  try {
-    for (const name of FS.readdir(folder)) {
-      if (name !== '.' && name !== '..') FS.unlink(folder + '/' + name);
-    }
-    FS.rmdir(folder);
-  } catch (error) {
-    // Already gone.
+// The page's own drive A is the disk block it carries, one line per file,
+// "name base64"; it becomes a folder of the module's file system. A page
+// with an empty block starts on an empty drive A.
+function mountOwnDisk() {
+  FS.mkdir(OWN_DISK.path);
+  const block = document.getElementById('letter-disk');
+  for (const line of (block ? block.textContent : '').split('\n')) {
+    const space = line.indexOf(' ');
+    if (space <= 0 || !usableName(line.slice(0, space))) continue;
+    FS.writeFile(OWN_DISK.path + '/' + line.slice(0, space), decodeBase64(line.slice(space + 1)));
   }
-  readerFolders.delete(folder);
 }
 
-// The reader's earlier files go once the run that read them has ended.
-// The last run's drive A is still the working folder, which cannot be
-// removed.
-function freeOtherFolders(keep) {
-  FS.chdir('/');
-  for (const folder of [...readerFolders]) {
-    if (folder !== keep) removeFolder(folder);
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+// ---- The reader's files, read by the module ------------------------------
+
+// The reader's disk of the run that reads it: their files by the name in
+// lower case, or the one image.
+let readerDisk = null;
+const openFiles = new Map();
+let nextHandle = 1;
+// The last file the browser could not read during a run, and why.
+let unreadable = null;
+
+function readerFile(name) {
+  return readerDisk === null ? undefined : readerDisk.files.get(name.toLowerCase());
+}
+
+Module.letterFindFile = (name) => {
+  const file = readerFile(name);
+  return file === undefined ? -1 : readerDisk.list.indexOf(file);
+};
+
+Module.letterOpenFile = (index) => {
+  const handle = nextHandle++;
+  openFiles.set(handle, { file: readerDisk.list[index], reader: null, chunk: null, at: 0, ended: false });
+  return handle;
+};
+
+Module.letterCloseFile = (handle) => {
+  const open = openFiles.get(handle);
+  openFiles.delete(handle);
+  if (open && open.reader) open.reader.cancel().catch(() => {});
+};
+
+// The next bytes of the file's stream, as many as asked for until it ends:
+// the browser's own sequential read, with no copy but the one into the
+// module's buffer.
+Module.letterReadFile = async (handle, buffer, size) => {
+  const open = openFiles.get(handle);
+  try {
+    if (open.reader === null) open.reader = open.file.blob.stream().getReader();
+    let filled = 0;
+    while (filled < size && !open.ended) {
+      if (open.chunk === null || open.at >= open.chunk.length) {
+        reading = true;
+        const next = await open.reader.read().finally(() => {
+          reading = false;
+        });
+        if (next.done) {
+          open.ended = true;
+          break;
+        }
+        open.chunk = next.value;
+        open.at = 0;
+      }
+      const count = Math.min(size - filled, open.chunk.length - open.at);
+      HEAPU8.set(open.chunk.subarray(open.at, open.at + count), buffer + filled);
+      open.at += count;
+      filled += count;
+    }
+    return filled;
+  } catch (error) {
+    unreadable = { name: open.file.name, why: readError(error) };
+    return -1;
   }
+};
+
+Module.letterImageSize = () => readerDisk.image.blob.size;
+
+// An image is read where the FAT reader asks, a large slice at a time.
+const IMAGE_SLICE = 1 << 22;
+let imageSlice = { blob: null, start: -1, bytes: null };
+Module.letterReadImage = async (offset, buffer, size) => {
+  const blob = readerDisk.image.blob;
+  try {
+    let filled = 0;
+    while (filled < size) {
+      const at = offset + filled;
+      const start = at - (at % IMAGE_SLICE);
+      if (imageSlice.blob !== blob || imageSlice.start !== start) {
+        reading = true;
+        const bytes = await blob.slice(start, start + IMAGE_SLICE).arrayBuffer().finally(() => {
+          reading = false;
+        });
+        imageSlice = { blob: blob, start: start, bytes: new Uint8Array(bytes) };
+      }
+      const from = at - start;
+      if (from >= imageSlice.bytes.length) break;
+      const count = Math.min(size - filled, imageSlice.bytes.length - from);
+      HEAPU8.set(imageSlice.bytes.subarray(from, from + count), buffer + filled);
+      filled += count;
+    }
+    return filled;
+  } catch (error) {
+    unreadable = { name: readerDisk.image.name, why: readError(error) };
+    return -1;
+  }
+};
+
+// Why the browser could not read a file, in its own words.
+function readError(error) {
+  return (error && error.message) || String(error);
 }
 
 // The letter's file names by the list each is chosen from (Wistlore, Love
@@ -28,6 +128,8 @@ function freeOtherFolders(keep) {
 function readCatalogue() {
   const names = new Map();
   const categories = [];
+  // Each data file once, in menu order, as the letter names it.
+  const fileNames = [];
   for (const line of UTF8ToString(Module._letter_catalogue()).split('\n')) {
     if (line === '') continue;
     const parts = line.split('\t');
@@ -37,23 +139,38 @@ function readCatalogue() {
       categories.push(category);
     }
     ++category.total;
+    if (!names.has(parts[1].toLowerCase())) fileNames.push(parts[1]);
     names.set(parts[1].toLowerCase(), category);
   }
-  return { names: names, categories: categories };
+  return { names: names, categories: categories, fileNames: fileNames };
 }
 
-// Every size of a standard diskette, 160 KB to 2.88 MB.
-const DISKETTE_KIB = [160, 180, 320, 360, 720, 1200, 1440, 1680, 2880];
+// All that an open reads of a diskette lies in its first bytes: its boot
+// sector, its tables and its root folder.
+const IMAGE_START = 1 << 20;
 
-// A raw image of a diskette: by its name, its size or a FAT boot sector.
-async function looksLikeImage(file) {
-  if (/\.(img|ima|vfd|dsk|flp)$/i.test(file.name)) return true;
-  if (DISKETTE_KIB.includes(file.blob.size / 1024)) return true;
-  if (file.blob.size < 512) return false;
-  const boot = new Uint8Array(await file.blob.slice(0, 512).arrayBuffer());
-  const bytesPerSector = boot[11] | (boot[12] << 8);
-  return boot[510] === 0x55 && boot[511] === 0xaa && [512, 1024, 2048, 4096].includes(bytesPerSector) &&
-    boot[13] !== 0 && (boot[13] & (boot[13] - 1)) === 0 && boot[21] >= 0xf0;
+// A diskette image, as the letter's own FAT reader takes it: the page says
+// so only of a file that reader can open.
+async function isImage(file) {
+  const start = new Uint8Array(await file.blob.slice(0, IMAGE_START).arrayBuffer());
+  const buffer = Module._malloc(Math.max(1, start.length));
+  try {
+    HEAPU8.set(start, buffer);
+    return Module._letter_probe_image(buffer, start.length, file.blob.size) === 0;
+  } finally {
+    Module._free(buffer);
+  }
+}
+
+// A file the browser cannot read is named with why, and left out: one bad
+// file must not take the others with it.
+async function readable(file) {
+  try {
+    await file.blob.slice(0, 1).arrayBuffer();
+    return null;
+  } catch (error) {
+    return file.name + ' (' + readError(error) + ')';
+  }
 }
 
 function sizeText(bytes) {
@@ -71,17 +188,29 @@ function listText(items) {
 // What the files make of drive A: which of the letter's names are there,
 // which are not, and what is left aside.
 async function planDisk(files) {
-  if (files.length === 1 && !catalogue.names.has(files[0].name.toLowerCase()) && (await looksLikeImage(files[0]))) {
-    const file = files[0];
+  const failed = [];
+  const usable = [];
+  for (const file of files) {
+    const problem = await readable(file);
+    if (problem === null) {
+      usable.push(file);
+    } else {
+      failed.push(problem);
+    }
+  }
+  const failedText = failed.length === 0 ? '' : ' Could not be read: ' + listText(failed) + '.';
+  if (usable.length === 1 && !catalogue.names.has(usable[0].name.toLowerCase()) && (await isImage(usable[0]))) {
+    const file = usable[0];
     return {
       image: file,
-      label: 'Drive A: the diskette image ' + file.name + ' (' + sizeText(file.blob.size) + ').',
+      files: [],
+      label: 'Drive A: the diskette image ' + file.name + ' (' + sizeText(file.blob.size) + ').' + failedText,
       question: 'the diskette image ' + file.name,
     };
   }
   const found = new Map();
   const ignored = [];
-  for (const file of files) {
+  for (const file of usable) {
     const name = file.name.toLowerCase();
     if (!catalogue.names.has(name)) {
       ignored.push(file.name);
@@ -94,10 +223,12 @@ async function planDisk(files) {
   const ignoredText = ignored.length === 0 ? '' :
     ' Ignored, as the letter reads no such name: ' + listText(ignored) + '.';
   if (found.size === 0) {
+    const what = failed.length === files.length
+      ? (files.length === 1 ? 'Your one file could not be read' : 'None of your ' + files.length + ' files could be read')
+      : (files.length === 1 ? 'Your one file is not' : 'None of your ' + files.length + ' files is') + ' one the letter reads';
     return {
       nothing: true,
-      label: (files.length === 1 ? 'Your one file is not' : 'None of your ' + files.length + ' files is') +
-        " one the letter reads, so drive A stays as it was." + ignoredText,
+      label: what + ', so drive A stays as it was.' + ignoredText + failedText,
     };
   }
   const count = new Map();
@@ -114,26 +245,22 @@ async function planDisk(files) {
   if (partial.length > 0) label += ' In part: ' + partial.join(', ') + '.';
   if (missing.length > 0) label += ' Missing: ' + missing.join(', ') + '.';
   return {
+    image: null,
     files: [...found.values()],
-    label: label + ignoredText,
+    label: label + ignoredText + failedText,
     question: found.size + ' of your files',
   };
 }
 
-// The files become a new folder of the module's file system, which is then
-// drive A; an image becomes a file there, which is drive A itself.
-async function commitDisk(plan) {
-  const folder = '/reader' + ++readerDisks;
-  FS.mkdir(folder);
-  readerFolders.add(folder);
-  const files = plan.image ? [plan.image] : plan.files;
-  for (const file of files) {
-    FS.writeFile(folder + '/' + file.name, new Uint8Array(await file.blob.arrayBuffer()));
-  }
+// The module reads the files where they are; nothing is copied.
+function commitDisk(plan) {
+  const files = new Map();
+  for (const file of plan.files) files.set(file.name.toLowerCase(), file);
   startOn({
-    folder: folder,
-    path: plan.image ? folder + '/' + plan.image.name : folder,
+    disk: { files: files, list: plan.files, image: plan.image },
+    image: plan.image ? plan.image.name : '',
     label: plan.label,
+    findings: null,
   });
 }
 
@@ -172,7 +299,7 @@ async function useDisk(files, dropped) {
     return;
   }
   if (dropped && running && !(await askToRestart(plan))) return;
-  await commitDisk(plan);
+  commitDisk(plan);
 }
 
 function usableName(name) {
@@ -246,4 +373,133 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   document.body.classList.remove('dropping');
   droppedFiles(event.dataTransfer).then((files) => useDisk(files, true));
+});
+
+// ---- What letter-check finds -------------------------------------------------
+
+// The checker's own findings for the reader's disk, in its own words.
+async function checkDisk(target) {
+  const report = await ccall('letter_check_reader', 'number', ['string'], [target.image], { async: true });
+  return UTF8ToString(report).split('\n').filter((line) => line !== '');
+}
+
+// A few findings are shown as they are; many are folded into one line the
+// reader can open.
+const FINDINGS_SHOWN_OPEN = 3;
+
+function showFindings(findings) {
+  if (findings === null) {
+    findingsBox.hidden = true;
+    return;
+  }
+  const summary = findingsBox.querySelector('summary');
+  const list = findingsBox.querySelector('ul');
+  summary.textContent = findings.length === 0
+    ? 'letter-check finds nothing: every item is there and shows whole.'
+    : 'letter-check finds ' + findings.length + (findings.length === 1 ? ' thing' : ' things') +
+      ' an author would mend' + (findings.length > FINDINGS_SHOWN_OPEN ? ' (open to read them).' : ':');
+  list.replaceChildren(...findings.map((finding) => {
+    const item = document.createElement('li');
+    item.textContent = finding;
+    return item;
+  }));
+  findingsBox.open = findings.length > 0 && findings.length <= FINDINGS_SHOWN_OPEN;
+  findingsBox.hidden = false;
+}
+
+// ---- Save as a letter ----------------------------------------------------------
+
+// The page's frame: the page itself with its title, disk, frame and script
+// left as markers, kept with "</" written "<\/".
+const FRAME_MARK = /(\{\{\{ LETTER_(?:TITLE|HEADING|DISK|FRAME|SCRIPT) \}\}\})/;
+// Read and encoded a slice at a time, a whole number of base64's threes, so
+// that a large disk neither freezes the page nor sits in memory twice.
+const SAVE_SLICE = 3 << 20;
+
+function escapeTitle(text) {
+  return text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+}
+
+function base64(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(binary);
+}
+
+// The disk block of the reader's files, as letter-page writes it: the
+// letter's files in menu order under the names the letter opens them by.
+async function diskBlock(disk, progress) {
+  const parts = ['\n'];
+  if (disk.image) {
+    const bytes = new Uint8Array(await disk.image.blob.arrayBuffer());
+    const buffer = Module._malloc(Math.max(1, bytes.length));
+    try {
+      HEAPU8.set(bytes, buffer);
+      parts[0] = UTF8ToString(Module._letter_pack_image(buffer, bytes.length));
+    } finally {
+      Module._free(buffer);
+    }
+    return { parts: parts, failed: [] };
+  }
+  const failed = [];
+  const total = disk.list.reduce((sum, file) => sum + file.blob.size, 0);
+  let done = 0;
+  for (const name of catalogue.fileNames) {
+    const file = disk.files.get(name.toLowerCase());
+    if (file === undefined) continue;
+    const mine = [name + ' '];
+    try {
+      for (let at = 0; at < file.blob.size; at += SAVE_SLICE) {
+        const bytes = new Uint8Array(await file.blob.slice(at, at + SAVE_SLICE).arrayBuffer());
+        mine.push(new Blob([base64(bytes)]));
+        done += bytes.length;
+        progress(total === 0 ? 1 : done / total);
+      }
+    } catch (error) {
+      failed.push(file.name + ' (' + readError(error) + ')');
+      continue;
+    }
+    mine.push('\n');
+    parts.push(...mine);
+  }
+  return { parts: parts, failed: failed };
+}
+
+async function savePage(disk) {
+  const frame = document.getElementById('letter-frame').textContent;
+  saveButton.disabled = true;
+  try {
+    const block = await diskBlock(disk, (share) => {
+      setStatus('Saving your letter: ' + Math.floor(share * 100) + '%.');
+    });
+    const parts = [];
+    for (const piece of frame.replace(/<\\\//g, '</').split(FRAME_MARK)) {
+      if (piece === '{{{ LETTER_TITLE }}}' || piece === '{{{ LETTER_HEADING }}}') {
+        parts.push(escapeTitle(pageTitle));
+      } else if (piece === '{{{ LETTER_DISK }}}') {
+        parts.push(...block.parts);
+      } else if (piece === '{{{ LETTER_FRAME }}}') {
+        parts.push(frame);
+      } else if (piece === '{{{ LETTER_SCRIPT }}}') {
+        parts.push(pageScript.textContent);
+      } else {
+        parts.push(piece);
+      }
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob(parts, { type: 'text/html' }));
+    link.download = 'letter.html';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    setStatus('Your letter is saved as letter.html, one page to send: its drive A is your files.' +
+      (block.failed.length === 0 ? '' : ' Left out, as they could not be read: ' + listText(block.failed) + '.'));
+  } catch (error) {
+    setStatus('Your letter could not be saved: ' + readError(error) + '.');
+  } finally {
+    saveButton.disabled = false;
+  }
+}
+
+saveButton.addEventListener('click', () => {
+  if (drive && drive.disk) savePage(drive.disk);
 });

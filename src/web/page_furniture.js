@@ -51,10 +51,7 @@ function fit() {
 }
 
 // Centred, the screen may start between two device pixels, which would
-// blur every glyph; it is moved onto the nearest one. The move is made in
-// the layout, as a relative offset: the browser rounds a box's place to a
-// device pixel before it applies a transform, so a translation by half a
-// pixel would move the glyphs a whole one away from the box.
+// blur every glyph; it is moved onto the nearest one.
 let shiftX = 0;
 let shiftY = 0;
 function snapToDevicePixels(ratio) {
@@ -63,6 +60,8 @@ function snapToDevicePixels(ratio) {
   const top = box.top - shiftY;
   shiftX = (Math.round(left * ratio) - left * ratio) / ratio;
   shiftY = (Math.round(top * ratio) - top * ratio) / ratio;
+  // An offset of the layout, not a transform: text in a transformed box is
+  // still drawn on the pixels of where the box was laid out.
   screen.style.left = shiftX === 0 ? '' : shiftX + 'px';
   screen.style.top = shiftY === 0 ? '' : shiftY + 'px';
 }
@@ -125,8 +124,7 @@ Module.onAbort = (what) => {
 Module.noInitialRun = true;
 Module.onRuntimeInitialized = () => {
   catalogue = readCatalogue();
-  // A page built without the sample disk starts on an empty drive A.
-  if (!FS.analyzePath(OWN_DISK.path).exists) FS.mkdir(OWN_DISK.path);
+  mountOwnDisk();
   followLink(location.hash);
   startOn(OWN_DISK);
 };

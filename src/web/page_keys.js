@@ -2,6 +2,7 @@
 // the keyboard, the text field's input methods, pastes and the keypad.
 
 function deliver(key) {
+  if (key === CTRL_C) breakPending = false;
   // Enter ends the line: the next wait's first drawing shows where the next
   // one begins.
   if (key === ENTER) {
@@ -16,10 +17,11 @@ function pushKey(key) {
   if (!running) return;
   // Between key reads the program only has its turn while it writes a long
   // view; Ctrl-C then breaks in as the terminal's does, not after the view.
-  if (key === CTRL_C && waiter === null) {
+  if (key === CTRL_C && waiter === null && !reading) {
     Module._letter_break();
     return;
   }
+  if (key === CTRL_C && waiter === null) breakPending = true;
   if (waiter !== null) {
     const wake = waiter;
     waiter = null;
@@ -110,7 +112,7 @@ function keyFor(event) {
 // bar to be pressed with.
 function keysForLetter(event) {
   const active = document.activeElement;
-  if (active !== null && active.tagName === 'BUTTON' && reading.contains(active)) {
+  if (active !== null && active.tagName === 'BUTTON' && readingView.contains(active)) {
     return !event || (event.key !== 'Enter' && event.key !== ' ');
   }
   return active === keysField || active === null || active === document.body || active === screen;

@@ -17,7 +17,7 @@ const FULL_LINE = 56;
 const LARGEST_INDENT = 8;
 const TEXT_SIZES = [16, 18, 20, 22, 24, 28, 32, 40];
 
-const reading = document.getElementById('reading');
+const readingView = document.getElementById('reading');
 const readingBefore = document.getElementById('reading-before');
 const readingAfter = document.getElementById('reading-after');
 const readingPrompt = document.getElementById('reading-prompt');
@@ -316,17 +316,17 @@ function showReading(blocks) {
 // Where keys go in the view: the field while the letter asks for a line, the
 // button of a wait, or the first choice.
 function focusReading() {
-  const next = readingPrompt.hidden ? reading.querySelector('#reading-before .go-on, #reading-after .go-on, .choices button') : keysField;
+  const next = readingPrompt.hidden ? readingView.querySelector('#reading-before .go-on, #reading-after .go-on, .choices button') : keysField;
   if (next && document.activeElement !== next) next.focus({ preventScroll: true });
 }
 
 // The view's buttons type what a reader would: a choice clears the line, then
 // its number and Enter; "Go on" is Enter. A press does not take the focus,
 // so an open touch keyboard stays as it is.
-reading.addEventListener('pointerdown', (event) => {
+readingView.addEventListener('pointerdown', (event) => {
   if (event.target.closest('button')) event.preventDefault();
 });
-reading.addEventListener('click', (event) => {
+readingView.addEventListener('click', (event) => {
   const button = event.target.closest('button');
   if (!button || !running) return;
   if (button.dataset.choice !== undefined) {
@@ -343,7 +343,7 @@ let textSize = 0;
 
 function setTextSize(size) {
   textSize = size;
-  reading.style.setProperty('--reading-size', size + 'px');
+  readingView.style.setProperty('--reading-size', size + 'px');
   textSmaller.disabled = size <= TEXT_SIZES[0];
   textLarger.disabled = size >= TEXT_SIZES[TEXT_SIZES.length - 1];
 }
@@ -356,7 +356,7 @@ function stepTextSize(step) {
 }
 
 function setScheme(contrast) {
-  reading.classList.toggle('contrast', contrast);
+  readingView.classList.toggle('contrast', contrast);
   schemeToggle.textContent = contrast ? 'PC colours' : 'High contrast';
 }
 
@@ -365,7 +365,7 @@ function setScheme(contrast) {
 function showView(large) {
   readingShown = large;
   document.body.classList.toggle('reading', large);
-  reading.hidden = !large;
+  readingView.hidden = !large;
   screen.hidden = large;
   viewToggle.textContent = large ? 'Screen' : 'Large text';
   const focused = document.activeElement === keysField;
@@ -384,7 +384,7 @@ viewToggle.addEventListener('click', () => {
   backToLetter();
 });
 schemeToggle.addEventListener('click', () => {
-  const contrast = !reading.classList.contains('contrast');
+  const contrast = !readingView.classList.contains('contrast');
   setScheme(contrast);
   remember('scheme', contrast ? 'contrast' : 'pc');
 });

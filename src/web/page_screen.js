@@ -123,6 +123,10 @@ Module.letterDraw = (cells, cursorRow, cursorColumn, newBells, moment, scrolls) 
     // A link that led nowhere breaks this run off.
     if (nextDrive !== null) return;
   }
+  if (moment === PROGRESS && breakPending) {
+    breakPending = false;
+    Module._letter_break();
+  }
   frame = { cells: cells.slice(), cursorRow: cursorRow, cursorColumn: cursorColumn, moment: moment, scrolls: scrolls };
   frameShown = false;
   bells += newBells;

@@ -76,8 +76,11 @@ class Package(Case):
             path = path[2:].rstrip("/")  # "./usr/games/letter"
             (folders if mode.startswith("d") else files)[path] = mode
         expected = {"usr/games/letter": "-rwxr-xr-x", "usr/games/letter-check": "-rwxr-xr-x",
+                    "usr/games/letter-page": "-rwxr-xr-x",
+                    "usr/share/games/letter/letter.html": "-rw-r--r--",
                     "usr/share/man/man6/letter.6.gz": "-rw-r--r--",
                     "usr/share/man/man6/letter-check.6.gz": "-rw-r--r--",
+                    "usr/share/man/man6/letter-page.6.gz": "-rw-r--r--",
                     "usr/share/doc/letter/copyright": "-rw-r--r--"}
         expected.update({DISK + "/" + name: "-rw-r--r--" for name in self.disk_names})
         self.assertEqual(files, expected)
@@ -91,6 +94,15 @@ class Package(Case):
         self.assertEqual(run([letter, "--version"]).stdout.decode(), "letter %s\n" % self.field("Version"))
         done = run([os.path.join(self.unpacked, "usr/games/letter-check"), os.path.join(self.unpacked, DISK)])
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+        # letter-page finds the page it came with beside itself, and writes
+        # the sample disk's page as the package holds it.
+        written = os.path.join(self.work, "sample.html")
+        done = run([os.path.join(self.unpacked, "usr/games/letter-page"), "--output", written,
+                    os.path.join(self.unpacked, DISK)])
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        with open(written, "rb") as mine, open(os.path.join(self.unpacked, "usr/share/games/letter/letter.html"),
+                                               "rb") as packaged:
+            self.assertEqual(mine.read(), packaged.read())
         # Stripped, as Debian ships programs.
         self.assertIn("stripped", run(["file", letter]).stdout.decode())
         self.assertNotIn("not stripped", run(["file", letter]).stdout.decode())

@@ -92,15 +92,26 @@ class FreshClone(Case):
 
     def test_make_install_and_uninstall(self):
         stage = os.path.join(self.work, "stage")
+        # The page letter-page writes from is made by emscripten, which this
+        # clone may not run: the page of the build under test stands in for
+        # its own make web.
+        page = os.path.join(os.environ.get("LETTER_BUILD", os.path.join(self.source, "build")), "web", "letter.html")
+        has_page = os.path.exists(page)
+        if has_page:
+            os.makedirs(os.path.join(self.clone, "build", "web"), exist_ok=True)
+            shutil.copy(page, os.path.join(self.clone, "build", "web", "letter.html"))
         code, out, err = self.make("install", "PREFIX=/usr", "DESTDIR=" + stage)
         self.assertEqual(code, 0, err)
         self.assertNoForeignCalls()
 
         disk = os.path.join(self.clone, "disk")
         names = sorted(os.listdir(disk))
-        expected = {"usr/games/letter", "usr/games/letter-check", "usr/share/man/man6/letter.6.gz",
-                    "usr/share/man/man6/letter-check.6.gz", "usr/share/doc/letter/copyright"}
+        expected = {"usr/games/letter", "usr/games/letter-check", "usr/games/letter-page",
+                    "usr/share/man/man6/letter.6.gz", "usr/share/man/man6/letter-check.6.gz",
+                    "usr/share/man/man6/letter-page.6.gz", "usr/share/doc/letter/copyright"}
         expected |= {"usr/share/games/letter/disk/" + name for name in names}
+        if has_page:
+            expected.add("usr/share/games/letter/letter.html")
         installed = {os.path.relpath(os.path.join(top, name), stage)
                      for top, _, files in os.walk(stage) for name in files}
         self.assertEqual(installed, expected)
@@ -120,6 +131,22 @@ class FreshClone(Case):
         done = subprocess.run([os.path.join(stage, "usr/games/letter-check"), "--quiet", installed_disk],
                               capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stdout.decode(errors="replace"))
+
+        # The installed letter-page writes the installed disk's page from the
+        # page installed beside it, with no build tree to fall back on.
+        if has_page:
+            away = os.path.join(self.work, "build-away")
+            os.rename(os.path.join(self.clone, "build"), away)
+            try:
+                written = os.path.join(self.work, "written.html")
+                done = subprocess.run([os.path.join(stage, "usr/games/letter-page"), "--output", written,
+                                       installed_disk], capture_output=True, timeout=60,
+                                      env={"PATH": self.path, "LANG": "C.UTF-8"})
+                self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+                with open(written, "rb") as mine, open(page, "rb") as built:
+                    self.assertTrue(mine.read() == built.read(), "the installed letter-page wrote another page")
+            finally:
+                os.rename(away, os.path.join(self.clone, "build"))
 
         # The manual page names the disk where this prefix put it.
         with gzip.open(os.path.join(stage, "usr/share/man/man6/letter.6.gz"), "rt") as page:

@@ -9,6 +9,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -1075,69 +1076,75 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
     assert.ok(!(await page.isVisible('#restart')));
   });
 
-  test('loading files again frees the ones loaded before', async () => {
+  test('a large file is read where the browser keeps it, never copied into the module', async () => {
     const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-big-'));
     const megabytes = 48;
     fs.writeFileSync(path.join(big, 'NEWSPAPR.DAT'), Buffer.alloc(megabytes << 20, 'Paper Route line\r\n'));
     const cdp = await page.context().newCDPSession(page);
-    const folders = () => page.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader')));
     // What the tab holds, its typed arrays' memory included, after a
-    // collection.
+    // collection, and the module's own memory.
     const memory = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
       const usage = await cdp.send('Runtime.getHeapUsage');
-      return usage.usedSize + (usage.backingStorageSize || 0);
+      return { heap: usage.usedSize + (usage.backingStorageSize || 0), module: await page.evaluate(() => HEAPU8.length) };
     };
     try {
       const held = [];
       for (let load = 0; load < 3; ++load) {
-        const before = await folders();
+        if ((await state()).state !== 'ended') await press(CTRL_C);
         await page.setInputFiles('#pick-files', [path.join(big, 'NEWSPAPR.DAT')]);
-        // Written, and the run on it begun.
-        await page.waitForFunction((old) => {
-          const now = FS.readdir('/').filter((name) => name.startsWith('reader'));
-          return now.length === 1 && !old.includes(now[0]) && FS.analyzePath(`/${now[0]}/NEWSPAPR.DAT`).exists &&
-            document.body.dataset.state === 'waiting';
-        }, before);
+        await page.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 60000 });
         held.push(await memory());
       }
-      assert.equal((await folders()).length, 1, 'only the last files are on the module\'s disk');
-      const growth = (held[2] - held[0]) / (1 << 20);
-      assert.ok(growth < megabytes / 2, `memory after three loads of ${megabytes} MB: ${held.map((b) => (b / (1 << 20)).toFixed(0))} MB`);
+      // The story is read through to its end, and still nothing stays.
+      await press('\r\r\r1\r1\r');
+      assert.ok((await rows()).includes('---- Press Enter ----'), 'the story is shown to its end');
+      held.push(await memory());
+      const mib = (b) => (b / (1 << 20)).toFixed(1);
+      const heap = (held[3].heap - held[0].heap) / (1 << 20);
+      const module = (held[3].module - held[0].module) / (1 << 20);
+      assert.ok(heap < 8, `tab memory: ${held.map((m) => mib(m.heap)).join(', ')} MiB`);
+      assert.ok(module < 8, `module memory: ${held.map((m) => mib(m.module)).join(', ')} MiB`);
+      assert.deepEqual(await page.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
     } finally {
       await cdp.detach();
       fs.rmSync(big, { recursive: true, force: true });
     }
   });
 
-  test('one file that looks like a diskette image is drive A itself', async () => {
-    const fatBoot = Buffer.alloc(4096);
-    fatBoot[0] = 0xeb;
-    fatBoot.writeUInt16LE(512, 11);
-    fatBoot[13] = 1;
-    fatBoot[21] = 0xf9;
-    fatBoot[510] = 0x55;
-    fatBoot[511] = 0xaa;
-    // Name, bytes, an image or not.
-    const cases = [
-      ['LETTER.IMG', Buffer.alloc(8192), true],
-      ['disk.vfd', Buffer.alloc(1024), true],
-      ['floppy', Buffer.alloc(1440 * 1024), true],
-      ['boot.bin', fatBoot, true],
-      ['notes.txt', Buffer.from('a note\r\n'), false],
-    ];
-    for (const [name, bytes, image] of cases) {
-      if ((await state()).state !== 'ended') await press(CTRL_C);
-      await drop(page, [{ name, bytes }]);
-      await page.waitForFunction((n) => document.getElementById('drive').textContent.includes(n), name);
-      const said = await label();
-      if (image) {
-        assert.ok(said.startsWith('Drive A: the diskette image ' + name), said);
-        await page.waitForFunction((n) => FS.readdir('/').some((f) => f.startsWith('reader') &&
-          FS.analyzePath('/' + f + '/' + n).exists), name);
-      } else {
-        assert.match(said, /^Your one file is not one the letter reads.*notes\.txt/);
+  test('one file is drive A itself only when the letter\'s FAT reader takes it for a diskette', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-image-'));
+    try {
+      const image = path.join(work, 'real.img');
+      execFileSync('mformat', ['-C', '-f', '1440', '-i', image, '::']);
+      const diskette = fs.readFileSync(image);
+      // Name, bytes, an image or not: the FAT reader decides, not the name or
+      // the size.
+      const cases = [
+        ['LETTER.IMG', diskette, true],
+        ['floppy', diskette, true],
+        ['junk.img', crypto.randomBytes(1024), false],
+        ['zeros.ima', Buffer.alloc(1440 * 1024), false],
+        ['notes.txt', Buffer.from('a note\r\n'), false],
+      ];
+      for (const [name, bytes, isImage] of cases) {
+        if ((await state()).state !== 'ended') await press(CTRL_C);
+        await drop(page, [{ name, bytes }]);
+        await page.waitForFunction((n) => document.getElementById('drive').textContent.includes(n), name);
+        const said = await label();
+        if (isImage) {
+          assert.ok(said.startsWith('Drive A: the diskette image ' + name), said);
+          await idle();
+          assert.equal((await rows())[21], '---- Press Enter ----', 'the letter runs on it');
+        } else {
+          assert.equal(said, 'Your one file is not one the letter reads, so drive A stays as it was. ' +
+                             'Ignored, as the letter reads no such name: ' + name + '.');
+        }
       }
+      // Nothing of the reader's is copied into the module's file system.
+      assert.deepEqual(await page.evaluate(() => FS.readdir('/').filter((f) => f.startsWith('reader'))), []);
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
     }
   });
 
