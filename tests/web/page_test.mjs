@@ -1366,20 +1366,28 @@ describe('the reading view', { timeout: 240000 }, () => {
       await showLarge(on, true, { touch: true });
       await on.tap('#scheme-toggle');
       assert.equal(await on.textContent('#scheme-toggle'), 'PC colours');
-      // A menu in LightBlue and White, the poems' list with its Yellow, and
-      // the note under the poetry menu.
-      for (const keys of [INTRO, '3' + CR, '1' + CR]) {
-        await press(keys, on);
+      // A menu in LightBlue and White, the poetry menu's note, the poems'
+      // list with its Yellow, and a poem.
+      const steps = [['.go-on', '.go-on', '.go-on'], ['button[data-choice="3"]'], ['button[data-choice="1"]'],
+                     ['button[data-choice="4"]']];
+      for (const taps of steps) {
+        for (const target of taps) {
+          await on.tap('#reading ' + target);
+          await idle(on);
+        }
+        assert.ok(await on.isVisible('#reading'), 'the view is shown');
         await on.addScriptTag({ path: axe });
         const found = await on.evaluate(async () => {
           const contrast = await window.axe.run('#reading', {
             runOnly: ['color-contrast-enhanced', 'color-contrast'],
           });
           const all = await window.axe.run(document, { rules: { 'color-contrast': { enabled: false } } });
-          return [...contrast.violations, ...all.violations]
-            .map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`);
+          return { checked: contrast.passes.reduce((n, rule) => n + rule.nodes.length, 0),
+                   violations: [...contrast.violations, ...all.violations]
+                     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`) };
         });
-        assert.deepEqual(found, [], `after ${JSON.stringify(keys)}`);
+        assert.deepEqual(found.violations, [], `after ${taps}`);
+        assert.ok(found.checked > 5, `axe measured the view's text: ${found.checked}`);
       }
       await screenshot('reading-high-contrast.png', on);
     } finally {
