@@ -170,8 +170,9 @@ async function run(target) {
   }
   running = false;
   waiter = null;
-  // A link followed to the letter's end has reached no place.
-  if (guide !== null) loseGuide();
+  // A link followed to the letter's end has reached no place; one that is to
+  // be followed in the next run has not begun.
+  if (guide !== null && nextDrive === null) loseGuide();
   if (nextDrive !== null) {
     const following = nextDrive;
     nextDrive = null;

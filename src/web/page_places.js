@@ -97,6 +97,16 @@ function followLink(fragment) {
   guide = lines;
 }
 
+// A link opened in the tab that shows the letter changes only the fragment,
+// and the browser does not load the page again: the letter starts again
+// and follows it, as a page opened with it does.
+window.addEventListener('hashchange', () => {
+  if (catalogue === null) return;
+  followLink(location.hash);
+  if (guide !== null) startOn(OWN_DISK);
+  else if (statusNote !== '') setStatus(statusNote);
+});
+
 // ---- Making a link ---------------------------------------------------------------
 
 function placeAddress() {

@@ -1566,6 +1566,13 @@ describe('links to a place', { timeout: 120000 }, () => {
           await followed.context.close();
         }
       }
+      // A link opened in the same tab changes only the fragment.
+      await on.evaluate(() => { location.hash = '#4.1'; });
+      await on.waitForFunction(() => document.getElementById('screen').textContent.includes('QUOTES:  A  to  C'));
+      await idle(on);
+      await press(CTRL_C, on);
+      assert.deepEqual(await rows(on), terminal(INTRO + '4' + CR + '1' + CR + CTRL_C, embeddedDisk).rows,
+                       'the same place as from a new page');
     } finally {
       await opened.context.close();
     }
