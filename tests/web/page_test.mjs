@@ -1329,6 +1329,8 @@ describe('the reading view', { timeout: 240000 }, () => {
         await goOn();
         await choose(3);
         await choose(4);
+        const ranges = await look('quotes-menu');
+        assert.deepEqual(ranges.choices, ['1', '2', '3', '4', '5', '6', '7', '8', '100']);
         await choose(1);
         await look('quotes');
         assert.ok(await on.locator('#reading h2', { hasText: 'QUOTES: A to C' }).count() === 1, 'the boxed title is a heading');
