@@ -152,7 +152,7 @@ function readScreen(shown) {
       blocks[blocks.length - 1].items.push(block);
     } else if (block.kind === 'choice') {
       blocks.push({ kind: 'choices', items: [block] });
-    } else if (block.kind !== 'text') {
+    } else {
       blocks.push(block);
     }
   };
