@@ -22,29 +22,14 @@
 // early word on how much of the page has come.
 document.documentElement.classList.add('scripted');
 
-const ROWS = 25;
-const COLUMNS = 80;
+// The screen's size, the keys, the line limit, the kinds of drawing and the
+// exit code of Ctrl-Break come first, from the program (page_constants.cpp).
 // The font's cell in its own pixels.
 const CELL_WIDTH = 8;
 const CELL_HEIGHT = 16;
-// What the program reads as an arrow, a function key and the like, and what
-// the queue answers when it is empty (see page_io.hpp).
-const EXTENDED = -1;
-const NO_KEY = -2;
-const CTRL_C = 3;
-const BACKSPACE = 8;
-const ENTER = 13;
-const ESCAPE = 27;
-// What one line of the letter's line input holds.
-const LINE_LIMIT = 126;
 // Keys taken from the queue one after another without giving the page a
 // turn: a long paste still lets the page paint now and then.
 const KEYS_PER_TURN = 500;
-// What each drawing is (PageMoment in page_io.hpp).
-const PROGRESS = 0;
-const CHOICE = 1;
-const AWAIT_ENTER = 2;
-const FINISHED = 3;
 // A font pixel is never drawn larger than this many CSS pixels, so that the
 // letter reads at a comfortable size on a large monitor and browser zoom
 // still makes it larger.
@@ -132,7 +117,7 @@ let breakPending = false;
 
 function endingText(code) {
   if (code === 0) return 'The letter has ended: 99 was chosen at the main menu.';
-  if (code === 255) return 'The letter has ended: Ctrl-Break.';
+  if (code === BREAK_EXIT_CODE) return 'The letter has ended: Ctrl-Break.';
   return 'The letter has ended with run-time error ' + String(code).padStart(3, '0') + '.';
 }
 

@@ -41,6 +41,11 @@ Module.letterFindFile = (name) => {
   return file === undefined ? -1 : readerDisk.list.indexOf(file);
 };
 
+Module.letterFileName = (name) => {
+  const file = readerFile(name);
+  return file === undefined ? name : file.name;
+};
+
 Module.letterOpenFile = (index) => {
   const handle = nextHandle++;
   openFiles.set(handle, { file: readerDisk.list[index], reader: null, chunk: null, at: 0, ended: false });
@@ -377,15 +382,28 @@ document.addEventListener('drop', (event) => {
 
 // ---- What letter-check finds -------------------------------------------------
 
+// The checks read every byte, and the letter waits for them to start: a disk
+// larger than this is left to letter-check on the author's own computer.
+const CHECK_LIMIT = 64 << 20;
+
 // The checker's own findings for the reader's disk, in its own words.
 async function checkDisk(target) {
+  const size = target.disk.image ? target.disk.image.blob.size
+    : target.disk.list.reduce((sum, file) => sum + file.blob.size, 0);
+  if (size > CHECK_LIMIT) return { tooLarge: size, lines: [] };
   const report = await ccall('letter_check_reader', 'number', ['string'], [target.image], { async: true });
-  return UTF8ToString(report).split('\n').filter((line) => line !== '');
+  const lines = UTF8ToString(report).split('\n').filter((line) => line !== '');
+  const missing = Number(lines.shift());
+  if (missing > 0) {
+    lines.push(missing + (missing === 1 ? ' of the letter\'s files is' : ' of the letter\'s files are') +
+      ' not there (the lists are named above): the letter stops with run-time error 002 where one is chosen.');
+  }
+  return { tooLarge: 0, lines: lines };
 }
 
 // A few findings are shown as they are; many are folded into one line the
 // reader can open.
-const FINDINGS_SHOWN_OPEN = 3;
+const FINDINGS_SHOWN_OPEN = 6;
 
 function showFindings(findings) {
   if (findings === null) {
@@ -394,6 +412,15 @@ function showFindings(findings) {
   }
   const summary = findingsBox.querySelector('summary');
   const list = findingsBox.querySelector('ul');
+  if (findings.tooLarge > 0) {
+    summary.textContent = 'Not checked here: your files come to ' + sizeText(findings.tooLarge) +
+      '; letter-check checks them on your own computer.';
+    list.replaceChildren();
+    findingsBox.open = false;
+    findingsBox.hidden = false;
+    return;
+  }
+  findings = findings.lines;
   summary.textContent = findings.length === 0
     ? 'letter-check finds nothing: every item is there and shows whole.'
     : 'letter-check finds ' + findings.length + (findings.length === 1 ? ' thing' : ' things') +

@@ -17,8 +17,7 @@ namespace letter {
 
 Key KeyFromPage(int page_key) {
   if (page_key == kPageExtendedKey) return kKeyExtended;
-  // Ctrl-C as the terminal reads byte 3: Ctrl-Break.
-  if (page_key == 3) return kKeyBreak;
+  if (page_key == kPageCtrlC) return kKeyBreak;
   // Control keys come as their control codes, as from a terminal.
   if (page_key >= 0 && page_key < 32) return page_key;
   if (page_key < 0) return kKeyExtended;

@@ -14,6 +14,8 @@ namespace letter {
 inline constexpr int kPageExtendedKey = -1;
 // What the page's queue answers when it holds no key: the program must wait.
 inline constexpr int kPageNoKey = -2;
+// Ctrl-C, which the program takes for Ctrl-Break as the terminal's byte 3.
+inline constexpr int kPageCtrlC = 3;
 
 // What each drawing of the screen is, for the page's status line, its line
 // input and its screen reader announcements.

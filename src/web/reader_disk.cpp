@@ -20,13 +20,27 @@ namespace {
 
 using letter::Drive;
 
+// A file is named as the reader gave it, which is also all a suggested
+// command can name: the page knows no folder of theirs.
+EM_JS(void, ReaderFileName, (const char* name, char* out, int size), {
+  stringToUTF8(Module.letterFileName(UTF8ToString(name)), out, size);
+});
+
 class ReaderDisk : public letter::check::Disk {
  public:
-  explicit ReaderDisk(std::unique_ptr<Drive> drive) : drive_(std::move(drive)) {}
+  ReaderDisk(std::unique_ptr<Drive> drive, bool image) : drive_(std::move(drive)), image_(image) {}
   Drive& drive() override { return *drive_; }
+  std::string NameOf(std::string_view name) override {
+    if (image_) return std::string(name);
+    // A name the page took is a usable file name of the reader's system.
+    char given[1024];
+    ReaderFileName(std::string(name).c_str(), given, sizeof given);
+    return given;
+  }
 
  private:
   std::unique_ptr<Drive> drive_;
+  bool image_;
 };
 
 // The first bytes of an image and its size: a read past them fails.
@@ -68,15 +82,25 @@ EMSCRIPTEN_KEEPALIVE int letter_probe_image(const uint8_t* start, int size, doub
   return problem == letter::kFileNotFound ? 0 : problem;
 }
 
-// letter-check's findings for the reader's disk, one worded line each.
-// `image` names the image the reader gave, or is empty for their files.
+// letter-check's findings for the reader's disk, one worded line each, after
+// a first line with the count of files that are not there at all: the page
+// already names those by their lists, and a disk of a few files would
+// otherwise be told of seventy missing ones. `image` names the image the
+// reader gave, or is empty for their files.
 EMSCRIPTEN_KEEPALIVE const char* letter_check_reader(const char* image) {
   static std::string report;
-  ReaderDisk disk(ReaderDrive(image));
-  report.clear();
+  ReaderDisk disk(ReaderDrive(image), *image != '\0');
+  std::string findings;
+  int missing = 0;
   for (const letter::check::Finding& finding : letter::check::CheckDisk(disk)) {
-    report.append(letter::check::Describe(finding)).push_back('\n');
+    std::unique_ptr<letter::DriveFile> file;
+    if (disk.drive().Open(finding.file, &file) == letter::kFileNotFound) {
+      ++missing;
+      continue;
+    }
+    findings.append(letter::check::Describe(finding)).push_back('\n');
   }
+  report = std::to_string(missing) + "\n" + findings;
   return report.c_str();
 }
 

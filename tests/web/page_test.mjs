@@ -1176,6 +1176,242 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
   });
 });
 
+// ---- A letter of the author's own --------------------------------------------
+
+const writer = path.join(path.dirname(program), 'letter-page');
+const checker = path.join(path.dirname(program), 'letter-check');
+
+// The sample disk with an author's two usual faults: a poem saved with Unix
+// line ends, and a story that runs on past the screen.
+function authorsDisk() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-author-'));
+  for (const name of fs.readdirSync(embeddedDisk)) fs.copyFileSync(path.join(embeddedDisk, name), path.join(folder, name));
+  const named = (lower) => fs.readdirSync(folder).find((name) => name.toLowerCase() === lower) || lower;
+  fs.writeFileSync(path.join(folder, named('dreams.dat')), Array.from({ length: 30 }, (_, i) => `Dream ${i + 1}\n`).join(''));
+  fs.writeFileSync(path.join(folder, named('newspapr.dat')), lines('Paper Route', 40));
+  return folder;
+}
+
+// A tour of the letter: the introduction, a story, a paged poem and its
+// next page, a quotes range, and 99.
+const TOUR = [
+  INTRO + '1' + CR + '1' + CR + CTRL_C,
+  INTRO + '3' + CR + '1' + CR + '4' + CR + CTRL_C,
+  INTRO + '3' + CR + '1' + CR + '4' + CR + CR + CTRL_C,
+  INTRO + '4' + CR + '1' + CR + CTRL_C,
+  INTRO + '99' + CR,
+];
+
+// The tour on an opened page, each screen against the terminal build's on
+// the same disk, cell by cell.
+async function tourAsTerminal(on, folder) {
+  for (const keys of TOUR) {
+    if ((await state(on)).state !== 'ended') await press(CTRL_C, on);
+    await on.click('#again');
+    await idle(on);
+    await on.focus('#keys');
+    await press(keys, on);
+    const expected = terminal(keys, folder);
+    assert.deepEqual(await rows(on), expected.rows, `the tour's screen after ${JSON.stringify(keys)}`);
+    assert.equal(Number((await state(on)).exit), expected.code);
+  }
+}
+
+describe("a letter of the author's own", { timeout: 240000, skip: fs.existsSync(writer) ? false : 'no letter-page' }, () => {
+  let disk;
+  let written;
+  let work;
+  before(() => {
+    disk = authorsDisk();
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-written-'));
+    written = path.join(work, 'letter.html');
+    const done = spawnSync(writer, ['--output', written, disk], { env: { ...process.env, LETTER_PAGE_TEMPLATE: pagePath } });
+    assert.equal(done.status, 1, 'written, with findings: ' + done.stderr);
+  });
+  after(() => {
+    fs.rmSync(disk, { recursive: true, force: true });
+    fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  test("letter-page's page shows the author's disk as the terminal does", async () => {
+    const opened = await openPage({ url: pathToFileURL(written).href });
+    try {
+      assert.equal(await opened.page.textContent('#drive'), "Drive A: the letter's own disk.");
+      assert.ok(!(await opened.page.isVisible('#save')), 'nothing of the reader\'s to save');
+      await tourAsTerminal(opened.page, disk);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test("the page shows letter-check's findings for the files it is given, in its words", async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      const some = ['newspapr.dat', 'dreams.dat', 'pool.dat'];
+      const files = fs.readdirSync(disk).filter((name) => some.includes(name.toLowerCase()));
+      await on.setInputFiles('#pick-files', files.map((name) => path.join(disk, name)));
+      await on.waitForSelector('#findings:not([hidden])');
+      const shown = await on.$$eval('#findings li', (items) => items.map((item) => item.textContent));
+      // letter-check on the same three files in a folder of their own.
+      const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-three-'));
+      for (const name of files) fs.copyFileSync(path.join(disk, name), path.join(alone, name));
+      const report = spawnSync(checker, [], { cwd: alone }).stdout.toString().split('\n').filter((line) => line !== '');
+      fs.rmSync(alone, { recursive: true, force: true });
+      const notMissing = report.filter((line) => !line.includes('is missing')).slice(0, -1);
+      assert.ok(notMissing.length >= 2, report.join('\n'));
+      assert.deepEqual(shown.slice(0, -1), notMissing);
+      assert.match(shown[shown.length - 1], /^72 of the letter's files are not there/);
+      assert.equal(await on.textContent('#findings summary'), `letter-check finds ${shown.length} things an author would mend:`);
+      assert.equal(await on.evaluate(() => document.getElementById('findings').open), true, 'a few are shown open');
+      await screenshot('letter-findings.png', on);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('"Save as a letter…" downloads the page letter-page writes, which runs the same', async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      await on.setInputFiles('#pick-files', fs.readdirSync(disk).map((name) => path.join(disk, name)));
+      await on.waitForSelector('#save:not([hidden])');
+      await idle(on);
+      await press(INTRO, on);
+      const [download] = await Promise.all([on.waitForEvent('download'), on.click('#save')]);
+      assert.equal(download.suggestedFilename(), 'letter.html');
+      const saved = path.join(work, 'saved.html');
+      await download.saveAs(saved);
+      assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(written)), 'the saved page is letter-page\'s, byte for byte');
+      assert.equal((await state(on)).state, 'waiting', 'the letter goes on');
+    } finally {
+      await opened.context.close();
+    }
+    const reopened = await openPage({ url: pathToFileURL(path.join(work, 'saved.html')).href });
+    try {
+      await tourAsTerminal(reopened.page, disk);
+    } finally {
+      await reopened.context.close();
+    }
+  });
+
+  test('a save of many large files keeps the page answering, its memory near the files\' size', async () => {
+    const megabytes = Number(process.env.LETTER_SAVE_TEST_MB || 10);
+    const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-bigsave-'));
+    const opened = await openPage();
+    const on = opened.page;
+    const cdp = await on.context().newCDPSession(on);
+    try {
+      const names = catalogueNames();
+      const text = Buffer.alloc(megabytes << 20, 'A line of a long letter.\r\n');
+      for (const name of names) fs.writeFileSync(path.join(big, name), text);
+      await on.setInputFiles('#pick-files', names.map((name) => path.join(big, name)));
+      await on.waitForSelector('#save:not([hidden])');
+      await on.waitForFunction(() => document.body.dataset.state === 'waiting', null, { timeout: 180000 });
+      // The longest the page goes without a turn while it saves.
+      await on.evaluate(() => {
+        window.longestGap = 0;
+        let last = performance.now();
+        window.gapTimer = setInterval(() => {
+          const now = performance.now();
+          window.longestGap = Math.max(window.longestGap, now - last);
+          last = now;
+        }, 20);
+      });
+      const [download] = await Promise.all([on.waitForEvent('download', { timeout: 180000 }), on.click('#save')]);
+      const gap = await on.evaluate(() => window.longestGap);
+      const usage = await cdp.send('Runtime.getHeapUsage');
+      const heap = (usage.usedSize + (usage.backingStorageSize || 0)) / (1 << 20);
+      const size = (await fs.promises.stat(await download.path())).size;
+      assert.ok(size > names.length * (megabytes << 20) * 4 / 3, `the saved page holds every file (${size} bytes)`);
+      assert.ok(gap < 1000, `the page went ${gap.toFixed(0)} ms without a turn`);
+      assert.ok(heap < names.length * megabytes * 1.5 + 64, `the tab's heap holds ${heap.toFixed(0)} MiB`);
+    } finally {
+      await cdp.detach();
+      await opened.context.close();
+      fs.rmSync(big, { recursive: true, force: true });
+    }
+  });
+});
+
+// The 75 names, each once, as the program's own tables give them.
+function catalogueNames() {
+  const lister = path.join(path.dirname(program), 'tests', 'letter_data_files');
+  return execFileSync(lister, { encoding: 'utf8' }).split(/\s+/).filter((name) => name !== '');
+}
+
+describe('files the page cannot read', { timeout: 120000 }, () => {
+  test('a file far larger than memory is read as the letter reads, not refused', async () => {
+    const huge = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-huge-'));
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      // Sparse: nothing is written to the disk, and the browser reads it only
+      // as far as the letter does.
+      for (const [name, gigabytes] of [['NEWSPAPR.DAT', 2], ['POOL.DAT', 32]]) {
+        fs.closeSync(fs.openSync(path.join(huge, name), 'w'));
+        fs.truncateSync(path.join(huge, name), gigabytes * 2 ** 30);
+      }
+      await on.setInputFiles('#pick-files', ['NEWSPAPR.DAT', 'POOL.DAT'].map((name) => path.join(huge, name)));
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes("2 of the letter's 75"));
+      await idle(on);
+      assert.equal((await rows(on))[21], '---- Press Enter ----');
+      assert.deepEqual(await on.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+      fs.rmSync(huge, { recursive: true, force: true });
+    }
+  });
+
+  test('a file the browser cannot read is named with why, and nothing is left behind', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-gone-'));
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      for (const name of ['NEWSPAPR.DAT', 'POOL.DAT']) fs.writeFileSync(path.join(work, name), lines(name, 3));
+      // The files as the browser holds them, then one changed on disk before
+      // the page reads it, as when the author saves it again: the browser
+      // refuses to read what it no longer knows.
+      await on.evaluate(() => {
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.multiple = true;
+        input.id = 'held';
+        document.body.append(input);
+      });
+      await on.setInputFiles('#held', ['NEWSPAPR.DAT', 'POOL.DAT'].map((name) => path.join(work, name)));
+      fs.writeFileSync(path.join(work, 'POOL.DAT'), lines('POOL.DAT, saved again', 5));
+      fs.utimesSync(path.join(work, 'POOL.DAT'), new Date(), new Date(Date.now() + 60000));
+      const give = (names) => on.evaluate((wanted) => {
+        const transfer = new DataTransfer();
+        for (const file of document.getElementById('held').files) if (wanted.includes(file.name)) transfer.items.add(file);
+        const picker = document.getElementById('pick-files');
+        picker.files = transfer.files;
+        picker.dispatchEvent(new Event('change'));
+      }, names);
+      await give(['POOL.DAT']);
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes('could not be read'));
+      assert.match(await on.textContent('#drive'),
+                   /^Your one file could not be read, so drive A stays as it was\. Could not be read: POOL\.DAT \(.+\)\.$/);
+      assert.equal((await state(on)).state, 'waiting', 'the letter on its own disk goes on');
+      assert.ok(!(await on.isVisible('#save')));
+      // Beside a file that reads, the one that does not is named and left out.
+      await give(['NEWSPAPR.DAT', 'POOL.DAT']);
+      await on.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
+      assert.match(await on.textContent('#drive'), /Could not be read: POOL\.DAT \(.+\)\.$/);
+      await idle(on);
+      assert.equal((await rows(on))[21], '---- Press Enter ----');
+      assert.deepEqual(await on.evaluate(() => FS.readdir('/').filter((name) => name.startsWith('reader'))), []);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('when the letter cannot run', { timeout: 60000 }, () => {
   test('without WebAssembly the page says so', async () => {
     const opened = await openPage({ wait: false, init: () => { delete window.WebAssembly; } });
