@@ -309,6 +309,9 @@ function showReading(blocks) {
   readingAfter.replaceChildren(...(prompt < 0 ? [] : blocks.slice(prompt + 1).map(blockElement)));
   readingPrompt.hidden = prompt < 0;
   readingPromptText.replaceChildren(...(prompt < 0 ? [] : [runsElement('span', blocks[prompt].runs)]));
+  // A line read on a row of its own, as under the poetry menu's note, has
+  // no words before its field.
+  readingPromptText.hidden = readingPromptText.textContent === '';
   stage.scrollTop = 0;
   if (hadFocus) focusReading();
 }
