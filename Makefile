@@ -95,13 +95,18 @@ deb: setup-deb web
 	@cd $(DEB_BUILD) && { cpack -G DEB >cpack.log 2>&1 || { tail -n 20 cpack.log >&2; exit 1; }; } && grep -F generated cpack.log
 
 # The in-process figures, then whole runs against the limits in
-# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux).
+# bench/README.md (needs libbenchmark-dev, hyperfine, GNU time and tmux), and
+# the page's rows in Chromium where the page and the browser test's packages
+# are there.
 bench: setup-bench
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DLETTER_TESTS=OFF) >/dev/null
 	@cmake --build $(BUILD) --target letter letter_bench frame_bytes
 	@$(BUILD)/bench/letter_bench
 	@$(BUILD)/bench/frame_bytes tmux-256color
 	@python3 bench/measure.py $(BUILD)
+	@if [ -f $(WEB)/letter.html ] && [ -d tests/web/node_modules/playwright-core ]; then \
+	  node bench/page_bench.mjs $(BUILD); \
+	else echo "bench: the page's rows need make web and npm ci in tests/web" >&2; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -7,6 +7,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace letter::text_scan {
 namespace {
@@ -150,9 +153,53 @@ bool RunsAvx2() {
 }
 #endif
 
+#if defined(__wasm_simd128__)
+// Sixteen bytes: WebAssembly's SIMD, in the page's build for browsers that
+// have it (the page picks that build or the portable one when it starts).
+namespace simd128 {
+#define LANES_TARGET
+constexpr const char* kKernelsName = "simd128";
+
+struct Lanes {
+  static constexpr size_t kWidth = 16;
+  using Vector = v128_t;
+
+  static Vector Load(const uint8_t* bytes) { return wasm_v128_load(bytes); }
+  static Vector LoadPart(const uint8_t* bytes, size_t count) {
+    alignas(16) uint8_t padded[kWidth] = {};
+    std::memcpy(padded, bytes, count);
+    return wasm_v128_load(padded);
+  }
+  static Vector Same(Vector lanes, uint8_t byte) { return wasm_i8x16_eq(lanes, wasm_i8x16_splat(static_cast<int8_t>(byte))); }
+  static Vector Or(Vector one, Vector other) { return wasm_v128_or(one, other); }
+  static uint64_t Bits(Vector marks) { return wasm_i8x16_bitmask(marks); }
+  static bool Any(Vector marks) { return wasm_v128_any_true(marks); }
+  static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
+  // As for AVX2, a table looked up by the byte itself, which gives 0 for
+  // any byte of 16 or more.
+  static Vector Others(Vector lanes) {
+    const v128_t table = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1);
+    return wasm_i8x16_eq(wasm_i8x16_swizzle(table, lanes), lanes);
+  }
+  static uint64_t Acts(Vector lanes) {
+    const v128_t table = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
+                                         kCarriageReturn, -1, -1);
+    return Bits(wasm_i8x16_eq(wasm_i8x16_swizzle(table, lanes), lanes));
+  }
+  static void Store(uint8_t* cells, Vector lanes) { wasm_v128_store(cells, lanes); }
+  static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, wasm_i8x16_splat(static_cast<int8_t>(byte))); }
+};
+
+#include "console/text_scan_kernels.inc"
+#undef LANES_TARGET
+}  // namespace simd128
+#endif
+
 const Kernels* Widest() {
 #if defined(__x86_64__)
   return RunsAvx2() ? &avx2::kKernels : &sse2::kKernels;
+#elif defined(__wasm_simd128__)
+  return &simd128::kKernels;
 #else
   return &portable::kKernels;
 #endif
@@ -172,6 +219,8 @@ std::vector<const Kernels*> Runnable() {
 #if defined(__x86_64__)
   all.push_back(&sse2::kKernels);
   if (RunsAvx2()) all.push_back(&avx2::kKernels);
+#elif defined(__wasm_simd128__)
+  all.push_back(&simd128::kKernels);
 #endif
   return all;
 }

@@ -12,6 +12,7 @@
 #include "console/console.hpp"
 #include "console/fat_drive.hpp"
 #include "console/host_drive.hpp"
+#include "console/text_scan.hpp"
 #include "reader/program.hpp"
 #include "web/page_io.hpp"
 #include "web/reader_drive.hpp"
@@ -27,6 +28,9 @@ int RunOn(letter::Drive& drive);
 }  // namespace
 
 extern "C" {
+
+// The name of the text kernels this module runs: "simd128" or "portable".
+EMSCRIPTEN_KEEPALIVE const char* letter_kernels() { return letter::text_scan::Active().name; }
 
 // Ctrl-Break, noticed at the program's next screen write or key read.
 EMSCRIPTEN_KEEPALIVE void letter_break() { interrupt = SIGINT; }

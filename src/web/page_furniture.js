@@ -121,9 +121,21 @@ Module.onAbort = (what) => {
        'or may not be allowed to here.');
 };
 
+// A browser that runs WebAssembly's SIMD is given the module built with it;
+// the probe is the smallest module with one SIMD instruction.
+const SIMD_PROBE = 'AGFzbQEAAAABBQFgAAF7AwIBAAoKAQgAQQD9D/1iCw==';
+try {
+  if (typeof WebAssembly === 'object' && WebAssembly.validate(decodeBase64(SIMD_PROBE))) {
+    Module.wasmBinary = decodeBase64(SIMD_MODULE);
+  }
+} catch (error) {
+  // The page's own module it is.
+}
+
 Module.noInitialRun = true;
 Module.onRuntimeInitialized = () => {
   catalogue = readCatalogue();
+  document.body.dataset.kernels = UTF8ToString(Module._letter_kernels());
   mountOwnDisk();
   followLink(location.hash);
   startOn(OWN_DISK);

@@ -1335,6 +1335,46 @@ describe("a letter of the author's own", { timeout: 240000, skip: fs.existsSync(
   });
 });
 
+describe('the text kernels', { timeout: 120000 }, () => {
+  // Bytes of every class the kernels tell apart, runs of glyphs between
+  // them, from a fixed seed: the screen after them is the terminal's with
+  // WebAssembly's SIMD and without.
+  function mixedText(bytes) {
+    let seed = 20241225;
+    const next = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 8;
+    const out = Buffer.alloc(bytes);
+    const acts = [0x0d, 0x0a, 0x08, 0x07, 0x00, 0x09, 0x1b, 0x80, 0xff];
+    for (let i = 0; i < bytes; ++i) {
+      const pick = next() % 40;
+      out[i] = pick < acts.length ? acts[pick] : 0x61 + (pick % 26);
+    }
+    return out;
+  }
+
+  for (const forced of [false, true]) {
+    test(forced ? 'the portable kernels, where the browser has no SIMD' : 'the SIMD kernels, where the browser has them',
+         async () => {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-mixed-'));
+      const opened = await openPage({ init: forced ? () => { WebAssembly.validate = () => false; } : undefined });
+      const on = opened.page;
+      try {
+        fs.writeFileSync(path.join(folder, 'NEWSPAPR.DAT'), mixedText(300000));
+        assert.equal(await on.evaluate(() => document.body.dataset.kernels), forced ? 'portable' : 'simd128');
+        await on.setInputFiles('#pick-files', [path.join(folder, 'NEWSPAPR.DAT')]);
+        await on.waitForFunction(() => document.getElementById('drive').textContent.includes("1 of the letter's 75"));
+        await idle(on);
+        const keys = INTRO + '1' + CR + '1' + CR + CTRL_C;
+        await press(keys, on);
+        assert.deepEqual(await rows(on), terminal(keys, folder).rows);
+        assert.deepEqual(opened.errors, []);
+      } finally {
+        await opened.context.close();
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
 // The 75 names, each once, as the program's own tables give them.
 function catalogueNames() {
   const lister = path.join(path.dirname(program), 'tests', 'letter_data_files');
