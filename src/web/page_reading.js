@@ -295,7 +295,6 @@ function blockElement(block) {
 }
 
 function showReading(blocks) {
-  if (!readingShown) return;
   const key = JSON.stringify(blocks);
   if (key === readingShownKey) return;
   readingShownKey = key;

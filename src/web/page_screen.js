@@ -88,8 +88,9 @@ function showFrame() {
   if (frame === null || frameShown) return;
   frameShown = true;
   draw(frame.cells, frame.cursorRow, frame.cursorColumn);
-  const blocks = readScreen(shownScreen());
-  showReading(blocks);
+  const announcing = (announcePending && frame.moment !== PROGRESS) || frame.moment === FINISHED;
+  const blocks = readingShown || announcing ? readScreen(shownScreen()) : null;
+  if (readingShown) showReading(blocks);
   placeKeysField();
   if (bells > 0) bell();
   bells = 0;
@@ -101,7 +102,7 @@ function showFrame() {
   // A screen reader hears each new screen once, as the reading view's text,
   // when the letter begins to wait on it or ends on it; never the echo of a
   // key.
-  if ((announcePending && frame.moment !== PROGRESS) || frame.moment === FINISHED) {
+  if (announcing) {
     announcePending = false;
     const text = spokenText(blocks);
     if (text !== lastAnnounced) {
