@@ -479,7 +479,7 @@ async function openPage(options = {}) {
   opened.setDefaultTimeout(10000);
   const errors = [];
   opened.on('pageerror', (error) => errors.push(error));
-  await opened.goto(options.url || pathToFileURL(pagePath).href);
+  await opened.goto(options.url || pathToFileURL(pagePath).href, options.timeout ? { timeout: options.timeout } : {});
   if (options.wait !== false) await idle(opened);
   return { context, page: opened, errors };
 }
@@ -1888,13 +1888,15 @@ describe('links to a place', { timeout: 120000 }, () => {
 describe('while the page comes', { timeout: 60000 }, () => {
   test('a page that comes slowly says how much has come, and no failure, until it runs', async () => {
     const bytes = fs.readFileSync(pagePath);
-    // About 60 KB a second: longer than a fixed wait would have allowed.
+    // The whole page in about six seconds, whatever its size: longer than a
+    // fixed wait for the script would allow.
+    const slice = Math.ceil(bytes.length / 60);
     const server = http.createServer((request, response) => {
       response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
       let at = 0;
       const timer = setInterval(() => {
-        response.write(bytes.subarray(at, at + 6144));
-        at += 6144;
+        response.write(bytes.subarray(at, at + slice));
+        at += slice;
         if (at >= bytes.length) {
           clearInterval(timer);
           response.end();
@@ -1913,15 +1915,18 @@ describe('while the page comes', { timeout: 60000 }, () => {
         if (status && !window.seen.said.includes(status.textContent)) window.seen.said.push(status.textContent);
       }, 50);
     };
-    const opened = await openPage({ wait: false, init: watch, url: `http://127.0.0.1:${server.address().port}/letter.html` });
+    let opened;
     try {
+      opened = await openPage({ wait: false, init: watch, timeout: 30000,
+                                url: `http://127.0.0.1:${server.address().port}/letter.html` });
       await idle(opened.page);
       const seen = await opened.page.evaluate(() => window.seen);
       assert.ok(!seen.stuckSeen, 'no notice that the letter has not started');
       assert.ok(seen.said.some((text) => /\d+ KB/.test(text)), `how much has come: ${seen.said}`);
       assert.ok(seen.said.every((text) => !/has not started/.test(text)), `${seen.said}`);
     } finally {
-      await opened.context.close();
+      await opened?.context.close();
+      server.closeAllConnections();
       server.close();
     }
   });
