@@ -7,17 +7,20 @@
 // order its CMakeLists.txt gives, into one function's body, so that they
 // share these constants and this state and nothing reaches the page's global
 // scope: page_screen.js draws, page_keys.js queues keys, page_drive.js makes
-// drive A of the reader's files, page_furniture.js fits the screen into the
-// page, keeps its status line and starts the first run.
+// drive A of the reader's files, page_reading.js shows the screen as text
+// that reflows, page_places.js makes and follows links to a place, and
+// page_furniture.js fits the screen into the page, keeps its status line and
+// starts the first run.
 //
 // The joined script runs before the module's own code, in the same scope, so
 // `Module` is the module being set up and `FS`, `ccall` and `UTF8ToString` are
 // there once it is ready. Emscripten's own minifier reads it, and it knows no
 // destructuring, optional chaining or `??`.
 
-// The script runs: the notice for a page whose script is blocked goes.
-const stuck = document.getElementById('stuck');
-if (stuck) stuck.remove();
+// The script runs: the notice for a page whose script is blocked, which
+// comes after this script in the page, is not to show, and neither is the
+// early word on how much of the page has come.
+document.documentElement.classList.add('scripted');
 
 // The screen's size, the keys, the line limit, the kinds of drawing and the
 // exit code of Ctrl-Break come first, from the program (page_constants.cpp).
@@ -82,6 +85,28 @@ let fieldLine = '';
 let composing = false;
 
 let catalogue = null;
+// A word for the status line that stays until the reader's next Enter.
+let statusNote = '';
+
+// The reader's choices, kept by the browser where it lets the page keep
+// them: a page opened from a file, or with storage switched off, may find
+// the storage missing or throwing, and then they last as long as the page.
+const unkept = new Map();
+function remembered(name) {
+  try {
+    return window.localStorage.getItem('letter.' + name);
+  } catch (error) {
+    return unkept.has(name) ? unkept.get(name) : null;
+  }
+}
+function remember(name, value) {
+  unkept.set(name, value);
+  try {
+    window.localStorage.setItem('letter.' + name, value);
+  } catch (error) {
+    // Kept in the page alone.
+  }
+}
 // The program waits for the browser to read one of the reader's files. A
 // Ctrl-C then is a key typed ahead, as it is while a host's read blocks; it
 // breaks in at the program's next breath if the view goes on.
@@ -110,6 +135,7 @@ async function run(target) {
   waiter = null;
   lineStart = null;
   announcePending = false;
+  startPlaces();
   again.hidden = true;
   setState('running');
   setStatus('The letter is starting.');
@@ -133,6 +159,9 @@ async function run(target) {
   }
   running = false;
   waiter = null;
+  // A link followed to the letter's end has reached no place; one that is to
+  // be followed in the next run has not begun.
+  if (guide !== null && nextDrive === null) loseGuide();
   if (nextDrive !== null) {
     const following = nextDrive;
     nextDrive = null;

@@ -28,6 +28,8 @@ function fail(message) {
 // that a cell, half of it, is a whole number of layout units and every cell
 // of a row is exactly as wide as the next.
 function fit() {
+  // The reading view flows by itself; the screen is fitted once it is back.
+  if (readingShown) return;
   const ratio = window.devicePixelRatio || 1;
   const style = getComputedStyle(stage);
   const width = stage.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -67,6 +69,7 @@ function snapToDevicePixels(ratio) {
 // The text field sits over the cursor, where an input method shows what is
 // being composed.
 function placeKeysField() {
+  if (readingShown) return;
   const size = parseFloat(screen.style.fontSize) || CELL_HEIGHT;
   const row = frame && frame.cursorRow >= 0 ? frame.cursorRow : 0;
   const column = frame && frame.cursorRow >= 0 ? frame.cursorColumn : 0;
@@ -75,7 +78,27 @@ function placeKeysField() {
   keysField.style.height = size + 'px';
 }
 
+// ---- Blink --------------------------------------------------------------
+
+// The reader may stop the screen's blinking, the cursor's too, whatever the
+// system's motion setting says.
+const blinkToggle = document.getElementById('blink-toggle');
+function setBlinking(blinking) {
+  document.body.classList.toggle('still', !blinking);
+  blinkToggle.textContent = blinking ? 'Stop blinking' : 'Blink again';
+}
+blinkToggle.addEventListener('click', () => {
+  const blinking = document.body.classList.contains('still');
+  setBlinking(blinking);
+  remember('blink', blinking ? 'on' : 'off');
+  backToLetter();
+});
+
 // ---- Start ----------------------------------------------------------------
+
+setStatus('Starting the letter…');
+setBlinking(remembered('blink') !== 'off');
+startReadingView();
 
 blankScreen();
 fit();
@@ -114,5 +137,6 @@ Module.onRuntimeInitialized = () => {
   catalogue = readCatalogue();
   document.body.dataset.kernels = UTF8ToString(Module._letter_kernels());
   mountOwnDisk();
+  followLink(location.hash);
   startOn(OWN_DISK);
 };

@@ -5,7 +5,11 @@ function deliver(key) {
   if (key === CTRL_C) breakPending = false;
   // Enter ends the line: the next wait's first drawing shows where the next
   // one begins.
-  if (key === ENTER) lineStart = null;
+  if (key === ENTER) {
+    placeLineEnded(typedLine());
+    if (guide === null) statusNote = '';
+    lineStart = null;
+  }
   return key;
 }
 
@@ -103,18 +107,31 @@ function keyFor(event) {
   return null;
 }
 
-// Keys go to the letter while its field has the focus, or nothing else has.
-function keysForLetter() {
+// Keys go to the letter while its field has the focus, or nothing else has,
+// or one of the reading view's buttons has, which keep Enter and the space
+// bar to be pressed with.
+function keysForLetter(event) {
   const active = document.activeElement;
+  if (active !== null && active.tagName === 'BUTTON' && readingView.contains(active)) {
+    return !event || (event.key !== 'Enter' && event.key !== ' ');
+  }
   return active === keysField || active === null || active === document.body || active === screen;
 }
 
 function focusLetter() {
-  if (document.activeElement !== keysField) keysField.focus({ preventScroll: true });
+  if (readingShown) focusReading();
+  else if (document.activeElement !== keysField) keysField.focus({ preventScroll: true });
+}
+
+// After a click on one of the page's own controls, keys go to the letter
+// again. A touch leaves the focus alone, since a focused field would open
+// the touch keyboard.
+function backToLetter() {
+  if (window.matchMedia && window.matchMedia('(pointer: fine)').matches) focusLetter();
 }
 
 document.addEventListener('keydown', (event) => {
-  if (!running || !keysForLetter() || restartDialog.open) return;
+  if (!running || !keysForLetter(event) || restartDialog.open) return;
   const key = keyFor(event);
   if (key === null) return;
   event.preventDefault();

@@ -45,19 +45,6 @@ function draw(cells, cursorRow, cursorColumn) {
   screen.innerHTML = rows.join('\n');
 }
 
-// The screen as text in reading order: each row without its trailing
-// blanks, and no empty rows at the end.
-function screenText(cells) {
-  const rows = [];
-  for (let row = 0; row < ROWS; ++row) {
-    let text = '';
-    for (let column = 0; column < COLUMNS; ++column) text += String.fromCodePoint(cells[row * COLUMNS + column] >>> 8);
-    rows.push(text.replace(/[ \u00a0]+$/, ''));
-  }
-  while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
-  return rows.join('\n');
-}
-
 function blankScreen() {
   const cells = new Uint32Array(ROWS * COLUMNS).fill((0x20 << 8) | 0x07);
   draw(cells, -1, 0);
@@ -101,19 +88,23 @@ function showFrame() {
   if (frame === null || frameShown) return;
   frameShown = true;
   draw(frame.cells, frame.cursorRow, frame.cursorColumn);
+  const announcing = (announcePending && frame.moment !== PROGRESS) || frame.moment === FINISHED;
+  const blocks = readingShown || announcing ? readScreen(shownScreen()) : null;
+  if (readingShown) showReading(blocks);
   placeKeysField();
   if (bells > 0) bell();
   bells = 0;
-  if (frame.moment !== FINISHED) setStatus(waitText(frame.moment));
+  if (frame.moment !== FINISHED) setStatus((statusNote === '' ? '' : statusNote + ' ') + waitText(frame.moment));
   if (!composing) {
     fieldLine = typedLine();
     if (keysField.value !== fieldLine) keysField.value = fieldLine;
   }
-  // A screen reader hears each new screen once, as text, when the letter
-  // begins to wait on it or ends on it; never the echo of a key.
-  if ((announcePending && frame.moment !== PROGRESS) || frame.moment === FINISHED) {
+  // A screen reader hears each new screen once, as the reading view's text,
+  // when the letter begins to wait on it or ends on it; never the echo of a
+  // key.
+  if (announcing) {
     announcePending = false;
-    const text = screenText(frame.cells);
+    const text = spokenText(blocks);
     if (text !== lastAnnounced) {
       lastAnnounced = text;
       announcer.textContent = text;
@@ -129,6 +120,9 @@ Module.letterDraw = (cells, cursorRow, cursorColumn, newBells, moment, scrolls) 
   if (waiting && lineStart === null) {
     lineStart = { cell: cursorRow * COLUMNS + cursorColumn, scrolls: scrolls };
     announcePending = true;
+    placeWaitBegan(cells, moment);
+    // A link that led nowhere breaks this run off.
+    if (nextDrive !== null) return;
   }
   if (moment === PROGRESS && breakPending) {
     breakPending = false;

@@ -493,7 +493,7 @@ async function openPage(options = {}) {
   opened.setDefaultTimeout(10000);
   const errors = [];
   opened.on('pageerror', (error) => errors.push(error));
-  await opened.goto(options.url || pathToFileURL(pagePath).href);
+  await opened.goto(options.url || pathToFileURL(pagePath).href, options.timeout ? { timeout: options.timeout } : {});
   if (options.wait !== false) await idle(opened);
   return { context, page: opened, errors };
 }
@@ -892,7 +892,7 @@ describe('input', { timeout: 60000 }, () => {
   test('the page says when the letter has lost the keyboard, and the cursor stands still', async () => {
     await startAgain();
     const look = () => page.evaluate(() => ({
-      hint: getComputedStyle(document.getElementById('focus-hint')).display !== 'none',
+      hint: getComputedStyle(document.getElementById('focus-hint')).visibility === 'visible',
       hintText: document.getElementById('focus-hint').textContent,
       cursor: getComputedStyle(document.querySelector('#screen .cursor')).animationName,
     }));
@@ -936,7 +936,7 @@ describe('for a screen reader', { timeout: 60000 }, () => {
   test('each new screen is announced once as text, and no keystroke is', async () => {
     await startAgain();
     const announced = () => page.textContent('#announcer');
-    assert.equal(await announced(), await screenReading(), 'the introduction is announced');
+    assert.deepEqual(words(await announced()), words(await screenReading()), 'the introduction is announced');
     await page.evaluate(() => {
       window.announcements = [];
       new MutationObserver(() => window.announcements.push(document.getElementById('announcer').textContent))
@@ -946,7 +946,9 @@ describe('for a screen reader', { timeout: 60000 }, () => {
     await press('abc\x7f');
     assert.deepEqual(await heard(), [], 'typing is not announced');
     await press(CR);
-    assert.deepEqual(await heard(), [await screenReading()], 'the next screen, once');
+    const next = await heard();
+    assert.equal(next.length, 1, 'the next screen, once');
+    assert.deepEqual(words(next[0]), words(await screenReading()));
     await press(CR + CR);
     assert.equal((await heard()).length, 2);
     // An empty line at a menu shows the same menu: nothing new to hear.
@@ -955,7 +957,7 @@ describe('for a screen reader', { timeout: 60000 }, () => {
     await press('1' + CR);
     const wistlore = await heard();
     assert.equal(wistlore.length, 1);
-    assert.match(wistlore[0], /^-+ {2}WISTLORE {2}-+\n/);
+    assert.match(wistlore[0], /^WISTLORE\n/, 'the header as its words');
     assert.ok(wistlore[0].split('\n').every((line) => !line.endsWith(' ')), 'no trailing blanks');
   });
 
@@ -1482,6 +1484,10 @@ describe('when the letter cannot run', { timeout: 60000 }, () => {
       assert.ok(await opened.page.isVisible('#no-script'));
       assert.match(await opened.page.textContent('#no-script'), /needs\s+JavaScript/);
       assert.ok(!(await opened.page.isVisible('#stuck')), 'and only that');
+      // Nothing says the letter starts, and no button shows that could do nothing.
+      assert.doesNotMatch(await opened.page.textContent('#status'), /start/i);
+      assert.deepEqual(await opened.page.$$eval('button, label.button, input', (all) => all
+        .filter((element) => element.getClientRects().length > 0).map((element) => element.outerHTML)), []);
     } finally {
       await opened.context.close();
     }
@@ -1496,6 +1502,472 @@ describe('when the letter cannot run', { timeout: 60000 }, () => {
     } finally {
       await opened.context.close();
       server.close();
+    }
+  });
+});
+
+// ---- The reading view --------------------------------------------------------
+
+// Glyphs that only draw lines: box drawing, blocks and shades, ASCII rulers.
+const RULE_GLYPHS = '\u2500-\u259f\\-=_~*';
+const ruleToken = new RegExp(`^[${RULE_GLYPHS}]+$`);
+const ruleRun = new RegExp(`[${RULE_GLYPHS}]{3}`);
+
+// The words of a text in order, without tokens that are only lines.
+function words(text) {
+  return text.split(/\s+/).filter((word) => word !== '' && !ruleToken.test(word));
+}
+
+const pressOn = (size) => (size.touch ? (on, selector) => on.tap(selector) : (on, selector) => on.click(selector));
+
+async function showLarge(on, large, size = {}) {
+  if ((await on.evaluate(() => document.body.classList.contains('reading'))) !== large) {
+    await pressOn(size)(on, '#view-toggle');
+  }
+  assert.equal(await on.evaluate(() => document.body.classList.contains('reading')), large);
+}
+
+// What the reading view shows, as the reader sees it: its words, the sizes of
+// its text and whether anything is wider than the window.
+async function readingLook(on) {
+  return on.evaluate(() => {
+    const view = document.getElementById('reading');
+    const parts = ['reading-before', 'reading-prompt-text', 'reading-after'].map((id) => document.getElementById(id));
+    const text = parts.map((part) => part.innerText.split('\n').filter((line) => line.trim() !== 'Go on').join('\n'))
+      .join('\n');
+    const sizes = [...view.querySelectorAll('p, h2, button, label, span, li, #keys')]
+      .filter((element) => element.getClientRects().length > 0 && element.textContent.trim() !== '')
+      .map((element) => parseFloat(getComputedStyle(element).fontSize));
+    const stage = document.getElementById('stage');
+    return {
+      text,
+      smallest: Math.min(...sizes),
+      wider: document.documentElement.scrollWidth > window.innerWidth || stage.scrollWidth > stage.clientWidth,
+      goOn: view.querySelectorAll('.go-on').length,
+      choices: [...view.querySelectorAll('.choices button')].map((button) => button.dataset.choice),
+      prompt: !document.getElementById('reading-prompt').hidden,
+    };
+  });
+}
+
+// The screen's rows as words, the footer left out where the view shows it as
+// its button.
+async function screenWords(on, look) {
+  const all = await rows(on);
+  return words(all.filter((row) => !(look.goOn > 0 && /^-+ Press Enter -+$/.test(row))).join('\n'));
+}
+
+const READING_SIZES = [
+  { width: 390, height: 844, touch: true, dpr: 3 },
+  { width: 844, height: 390, touch: true, dpr: 3 },
+  { width: 1366, height: 768 },
+  { width: 320, height: 568 },
+];
+
+describe('the reading view', { timeout: 240000 }, () => {
+  for (const size of READING_SIZES) {
+    const name = `${size.width}x${size.height}${size.touch ? '-phone' : ''}`;
+    test(`at ${name}: every word of the screen, large, and its buttons lead through the letter`, async () => {
+      const opened = await openPage(size);
+      const on = opened.page;
+      const tap = pressOn(size);
+      const choose = async (number) => {
+        await tap(on, `#reading .choices button[data-choice="${number}"]`);
+        await idle(on);
+      };
+      const goOn = async () => {
+        await tap(on, '#reading .go-on');
+        await idle(on);
+      };
+      // The view as it stands, and both views in the screenshots.
+      const look = async (stop) => {
+        const seen = await readingLook(on);
+        assert.ok(!seen.wider, `nothing wider than the window at ${stop}`);
+        assert.ok(seen.smallest >= 16, `text of at least 16 px at ${stop}: ${seen.smallest}`);
+        assert.deepEqual(words(seen.text), await screenWords(on, seen), `every word of the screen in order at ${stop}`);
+        await screenshot(`reading-${name}-${stop}.png`, on);
+        await showLarge(on, false, size);
+        await screenshot(`screen-${name}-${stop}.png`, on);
+        await showLarge(on, true, size);
+        return seen;
+      };
+      try {
+        await showLarge(on, true, size);
+        const intro = await look('introduction');
+        assert.equal(intro.goOn, 1, 'the footer is a button');
+        await goOn();
+        await goOn();
+        await goOn();
+        const menu = await look('menu');
+        assert.deepEqual(menu.choices, ['1', '2', '3', '4', '99']);
+        assert.ok(menu.prompt, 'the prompt and its field');
+        assert.equal(await on.locator('#reading h2').first().textContent(), 'MAIN MENU');
+        await choose(1);
+        await choose(1);
+        await look('story');
+        await goOn();
+        // The fourth love poem, 32 lines: a page of 23 and the rest.
+        await choose(3);
+        await choose(1);
+        await choose(4);
+        const first = await look('paged-poem');
+        assert.equal(first.goOn, 1, 'a bare wait is a button too');
+        assert.match(first.text, /DREAMS OF PASSION/);
+        await goOn();
+        assert.ok(!(await readingLook(on)).text.includes('I dreamed we walked'), 'the next page');
+        await goOn();
+        await goOn();
+        await choose(3);
+        await choose(4);
+        const ranges = await look('quotes-menu');
+        assert.deepEqual(ranges.choices, ['1', '2', '3', '4', '5', '6', '7', '8', '100']);
+        await choose(1);
+        await look('quotes');
+        assert.ok(await on.locator('#reading h2', { hasText: 'QUOTES: A to C' }).count() === 1, 'the boxed title is a heading');
+        assert.ok(await on.locator('#reading hr').count() >= 2, 'its box is a rule above and below');
+        assert.deepEqual(opened.errors, []);
+      } finally {
+        await opened.context.close();
+      }
+    });
+  }
+
+  test('the same keys on the screen and in the view end on the same screen as the terminal', async () => {
+    const opened = await openPage();
+    try {
+      await showLarge(opened.page, true);
+      await press(INTRO + '3' + CR + '1' + CR, opened.page);
+      // Typed into the view's own field, which holds the line as the letter has it.
+      await opened.page.focus('#keys');
+      await opened.page.keyboard.type('12');
+      await idle(opened.page);
+      assert.equal(await opened.page.inputValue('#keys'), '12');
+      assert.equal((await rows(opened.page))[23], 'What is your choice? 12');
+      await press('\x1b' + '2' + CR + CR + CTRL_C, opened.page);
+      assert.deepEqual(await rows(opened.page), terminal(INTRO + '3' + CR + '1' + CR + '2' + CR + CR + CTRL_C, embeddedDisk).rows);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('in high contrast every text reads at 7:1 or better, and axe finds nothing else to mend', async () => {
+    const axe = path.join(here, 'node_modules/axe-core/axe.min.js');
+    const opened = await openPage({ width: 390, height: 844, touch: true, dpr: 3 });
+    const on = opened.page;
+    try {
+      await showLarge(on, true, { touch: true });
+      await on.tap('#scheme-toggle');
+      assert.equal(await on.textContent('#scheme-toggle'), 'PC colours');
+      // A menu in LightBlue and White, the poetry menu's note, the poems'
+      // list with its Yellow, and a poem.
+      const steps = [['.go-on', '.go-on', '.go-on'], ['button[data-choice="3"]'], ['button[data-choice="1"]'],
+                     ['button[data-choice="4"]']];
+      for (const taps of steps) {
+        for (const target of taps) {
+          await on.tap('#reading ' + target);
+          await idle(on);
+        }
+        assert.ok(await on.isVisible('#reading'), 'the view is shown');
+        await on.addScriptTag({ path: axe });
+        const found = await on.evaluate(async () => {
+          const contrast = await window.axe.run('#reading', {
+            runOnly: ['color-contrast-enhanced', 'color-contrast'],
+          });
+          const all = await window.axe.run(document, { rules: { 'color-contrast': { enabled: false } } });
+          return { checked: contrast.passes.reduce((n, rule) => n + rule.nodes.length, 0),
+                   violations: [...contrast.violations, ...all.violations]
+                     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`) };
+        });
+        assert.deepEqual(found.violations, [], `after ${taps}`);
+        assert.ok(found.checked > 5, `axe measured the view's text: ${found.checked}`);
+      }
+      await screenshot('reading-high-contrast.png', on);
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('the view, its colours, its size and the blink are remembered; storage that throws is no fault', async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      const size = () => on.evaluate(() => parseFloat(getComputedStyle(document.querySelector('#reading')).fontSize));
+      await showLarge(on, true);
+      await on.click('#scheme-toggle');
+      const start = await size();
+      await on.click('#text-larger');
+      assert.ok((await size()) > start, 'larger');
+      for (let i = 0; i < 10; ++i) {
+        if (await on.isEnabled('#text-smaller')) await on.click('#text-smaller');
+      }
+      assert.equal(await size(), 16, 'never smaller than 16 px');
+      await on.click('#blink-toggle');
+      await on.reload();
+      await idle(on);
+      assert.deepEqual(await on.evaluate(() => ({
+        reading: document.body.classList.contains('reading'),
+        contrast: document.getElementById('reading').classList.contains('contrast'),
+        size: parseFloat(getComputedStyle(document.getElementById('reading')).fontSize),
+        still: document.body.classList.contains('still'),
+      })), { reading: true, contrast: true, size: 16, still: true });
+    } finally {
+      await opened.context.close();
+    }
+    // Storage that refuses, as in some browsers for a page opened from a file.
+    const refusing = await openPage({
+      init: () => {
+        Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+      },
+    });
+    try {
+      await showLarge(refusing.page, true);
+      await refusing.page.click('#text-larger');
+      await press(INTRO, refusing.page);
+      assert.deepEqual((await readingLook(refusing.page)).choices, ['1', '2', '3', '4', '99']);
+      assert.deepEqual(refusing.errors, []);
+    } finally {
+      await refusing.context.close();
+    }
+  });
+
+  test('upright on a phone the page offers the view once, in words, and does not switch by itself', async () => {
+    const offered = (on) => on.isVisible('#reading-offer');
+    const large = (on) => on.evaluate(() => document.body.classList.contains('reading'));
+    const opened = await openPage({ width: 390, height: 844, touch: true, dpr: 3 });
+    try {
+      assert.ok(await offered(opened.page));
+      assert.match(await opened.page.textContent('#reading-offer'), /small/);
+      assert.ok(!(await large(opened.page)), 'the screen stays until the reader chooses');
+      await opened.page.tap('#offer-take');
+      assert.ok(await large(opened.page));
+      assert.ok(!(await offered(opened.page)));
+      await opened.page.tap('#view-toggle');
+      await opened.page.reload();
+      await idle(opened.page);
+      assert.ok(!(await offered(opened.page)), 'once');
+      assert.ok(!(await large(opened.page)));
+    } finally {
+      await opened.context.close();
+    }
+    for (const size of [{ width: 844, height: 390, touch: true, dpr: 3 }, { width: 1366, height: 768 }]) {
+      const other = await openPage(size);
+      try {
+        assert.ok(!(await offered(other.page)), `no offer at ${size.width}x${size.height}`);
+      } finally {
+        await other.context.close();
+      }
+    }
+  });
+
+  test('what a screen reader hears on a tour: the words, headings as words, no rulers, each screen once', async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      await on.evaluate(() => {
+        window.announcements = [document.getElementById('announcer').textContent];
+        new MutationObserver(() => window.announcements.push(document.getElementById('announcer').textContent))
+          .observe(document.getElementById('announcer'), { childList: true, characterData: true, subtree: true });
+      });
+      // Every kind of screen: the introduction, menus, a story with its
+      // footer, a paged poem, a quotes range in its box, Deep Thoughts.
+      const toChoice = async () => {
+        while (/waits for Enter/.test((await state(on)).status)) await press(CR, on);
+      };
+      const tour = [INTRO, '1', '1', toChoice, '3', '1', '4', toChoice, '3', '4', '1', toChoice, '100',
+                    '2', '1', '1', toChoice];
+      const screens = [];
+      for (const step of tour) {
+        if (typeof step === 'function') await step();
+        else await press(step === INTRO ? step : step + CR, on);
+        screens.push(words(await screenReading(on)).join(' '));
+      }
+      const heard = await on.evaluate(() => window.announcements);
+      for (const text of heard) {
+        assert.ok(!ruleRun.test(text), `no ruler or box drawing read out: ${text}`);
+        assert.ok(text.split('\n').every((line) => line === line.trim()), 'no blanks read out');
+      }
+      for (let i = 1; i < heard.length; ++i) assert.notEqual(heard[i], heard[i - 1], 'each screen once');
+      assert.ok(heard.some((text) => text.startsWith('MAIN MENU\n')), 'the main menu\'s header as its words');
+      assert.ok(heard.some((text) => text.startsWith('QUOTES: A to C\n')), 'the boxed title as its words');
+      // What is heard of each screen is its words.
+      const spoken = heard.map((text) => words(text).join(' '));
+      for (const screenWordsOf of screens) assert.ok(spoken.includes(screenWordsOf), `heard: ${screenWordsOf.slice(0, 80)}`);
+    } finally {
+      await opened.context.close();
+    }
+  });
+});
+
+describe('the blink control', { timeout: 60000 }, () => {
+  test('stops the footer\'s blink and the cursor\'s, and starts them again', async () => {
+    const opened = await openPage();
+    const on = opened.page;
+    try {
+      await on.focus('#keys');
+      const animations = () => on.evaluate(() => ['#screen .blink', '#screen .cursor']
+        .map((selector) => getComputedStyle(document.querySelector(selector)).animationName));
+      assert.deepEqual(await animations(), ['blink', 'cursor']);
+      await on.click('#blink-toggle');
+      assert.equal(await on.textContent('#blink-toggle'), 'Blink again');
+      await on.focus('#keys');
+      assert.deepEqual(await animations(), ['none', 'none']);
+      // A stopped blink shows the footer, not the blank half of its cycle.
+      assert.equal(await on.evaluate(() => getComputedStyle(document.querySelector('#screen .blink')).color), LightGreen);
+      await on.click('#blink-toggle');
+      await on.focus('#keys');
+      assert.deepEqual(await animations(), ['blink', 'cursor']);
+    } finally {
+      await opened.context.close();
+    }
+  });
+});
+
+describe('links to a place', { timeout: 120000 }, () => {
+  const dreams = INTRO + '3' + CR + '1' + CR + '4' + CR;
+  const linkAddress = async (on) => {
+    await on.click('#link-place');
+    await on.waitForFunction(() => /(file|http):\S+$/.test(document.getElementById('status').textContent));
+    const said = await on.textContent('#status');
+    const address = said.match(/(file|http):\S+$/);
+    assert.ok(address, `the status gives the address: ${said}`);
+    return address[0];
+  };
+
+  test('a fragment opens at its place, through the introduction, and a place links back to itself', async () => {
+    const opened = await openPage({ url: pathToFileURL(pagePath).href + '#3.1.4' });
+    const on = opened.page;
+    try {
+      const expected = terminal(dreams + CTRL_C, embeddedDisk).rows;
+      await press(CTRL_C, on);
+      assert.deepEqual(await rows(on), expected, 'the fourth love poem, as the terminal shows it after the same keys');
+      await on.click('#again');
+      await idle(on);
+      // The links the page gives, followed in a page of their own.
+      // An empty line or a number that names nothing at a menu is no part of
+      // the way.
+      const keys = [[dreams, '#3.1.4'], [CR, '#3.1.4.'], [CR + CR, '#3'], [CR + '77' + CR, '#3'],
+                    ['3' + CR + '4' + CR + '2' + CR, '#4.2']];
+      for (const [more, fragment] of keys) {
+        await press(more, on);
+        const address = await linkAddress(on);
+        assert.ok(address.endsWith(fragment), `${address} ends with ${fragment}`);
+        const followed = await openPage({ url: address });
+        try {
+          assert.deepEqual(await rows(followed.page), await rows(on), `${fragment} opens where it was made`);
+        } finally {
+          await followed.context.close();
+        }
+      }
+      // A link opened in the same tab changes only the fragment.
+      await on.evaluate(() => { location.hash = '#4.1'; });
+      await on.waitForFunction(() => document.getElementById('screen').textContent.includes('QUOTES:  A  to  C'));
+      await idle(on);
+      await press(CTRL_C, on);
+      assert.deepEqual(await rows(on), terminal(INTRO + '4' + CR + '1' + CR + CTRL_C, embeddedDisk).rows,
+                       'the same place as from a new page');
+    } finally {
+      await opened.context.close();
+    }
+  });
+
+  test('a fragment that names no place leaves the letter at its introduction, with a word in the status', async () => {
+    const intro = terminal(CTRL_C, embeddedDisk).rows.slice(0, 22);
+    for (const fragment of ['#abc', '#3..x', '#3.9.4', '#99', '#1.1.' + '.'.repeat(70), '#%E2%80%AE1']) {
+      const opened = await openPage({ url: pathToFileURL(pagePath).href + fragment });
+      try {
+        assert.deepEqual((await rows(opened.page)).slice(0, 22), intro, `${fragment}: at the introduction`);
+        assert.match((await state(opened.page)).status, /names no place in this letter/);
+        await press(CR, opened.page);
+        assert.doesNotMatch((await state(opened.page)).status, /names no place/, 'until the reader goes on');
+        assert.deepEqual(opened.errors, []);
+      } finally {
+        await opened.context.close();
+      }
+    }
+  });
+
+  test('served over HTTP as from a file', async () => {
+    const server = await serve();
+    const opened = await openPage({ url: server.url + '#4.1' });
+    try {
+      await press(CTRL_C, opened.page);
+      assert.deepEqual(await rows(opened.page), terminal(INTRO + '4' + CR + '1' + CR + CTRL_C, embeddedDisk).rows);
+    } finally {
+      await opened.context.close();
+      server.close();
+    }
+  });
+});
+
+describe('while the page comes', { timeout: 60000 }, () => {
+  test('a page that comes slowly says how much has come, and no failure, until it runs', async () => {
+    const bytes = fs.readFileSync(pagePath);
+    // The whole page in about six seconds, whatever its size: longer than a
+    // fixed wait for the script would allow.
+    const slice = Math.ceil(bytes.length / 60);
+    const server = http.createServer((request, response) => {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      let at = 0;
+      const timer = setInterval(() => {
+        response.write(bytes.subarray(at, at + slice));
+        at += slice;
+        if (at >= bytes.length) {
+          clearInterval(timer);
+          response.end();
+        }
+      }, 100);
+      response.on('close', () => clearInterval(timer));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    // Watched from the moment the page's document exists.
+    const watch = () => {
+      window.seen = { said: [], stuckSeen: false };
+      setInterval(() => {
+        const stuck = document.getElementById('stuck');
+        if (stuck && stuck.getClientRects().length > 0 && getComputedStyle(stuck).visibility !== 'hidden') window.seen.stuckSeen = true;
+        const status = document.getElementById('status');
+        if (status && !window.seen.said.includes(status.textContent)) window.seen.said.push(status.textContent);
+      }, 50);
+    };
+    let opened;
+    try {
+      opened = await openPage({ wait: false, init: watch, timeout: 30000,
+                                url: `http://127.0.0.1:${server.address().port}/letter.html` });
+      await idle(opened.page);
+      const seen = await opened.page.evaluate(() => window.seen);
+      assert.ok(!seen.stuckSeen, 'no notice that the letter has not started');
+      assert.ok(seen.said.some((text) => /\d+ KB/.test(text)), `how much has come: ${seen.said}`);
+      assert.ok(seen.said.every((text) => !/has not started/.test(text)), `${seen.said}`);
+    } finally {
+      await opened?.context.close();
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+});
+
+describe('controls stay where the reader touched them', { timeout: 60000 }, () => {
+  test('sideways on a phone, the first tap below the screen lands where it was aimed', async () => {
+    const opened = await openPage({ width: 844, height: 390, touch: true, dpr: 3 });
+    const on = opened.page;
+    try {
+      const places = () => on.$$eval('#bar button, #bar label.button', (all) => all
+        .filter((element) => element.getClientRects().length > 0)
+        .map((element) => {
+          const r = element.getBoundingClientRect();
+          return [element.id || element.textContent.trim(), Math.round(r.left), Math.round(r.top)];
+        }));
+      await on.tap('#screen');
+      assert.equal(await on.evaluate(() => document.activeElement.id), 'keys');
+      const typing = await places();
+      await on.evaluate(() => document.getElementById('keys').blur());
+      assert.deepEqual(await places(), typing, 'losing the focus moves nothing');
+      assert.ok(await on.evaluate(() => getComputedStyle(document.getElementById('focus-hint')).visibility === 'visible'));
+      await on.tap('#screen');
+      const [chooser] = await Promise.all([on.waitForEvent('filechooser'), on.tap('label.button:has(#pick-files)')]);
+      assert.ok(chooser, 'the tap reached "Use my files…"');
+    } finally {
+      await opened.context.close();
     }
   });
 });
