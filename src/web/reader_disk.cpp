@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class StartOfImage : public letter::Sectors {
     std::memcpy(buffer, start_ + offset, size);
     return 0;
   }
-  uint64_t Size() override { return file_size_; }
+  std::optional<uint64_t> Size() override { return file_size_; }
 
  private:
   const uint8_t* start_;

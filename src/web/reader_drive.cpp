@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "console/fat_drive.hpp"
 
@@ -51,7 +52,7 @@ class ReaderFiles : public Drive {
     *file = std::make_unique<ReaderFile>(OpenReaderFile(index));
     return 0;
   }
-  std::string Where() const override { return "your files"; }
+  DriveName Name() const override { return {"your files", {}, false}; }
 };
 
 class ReaderImage : public Sectors {
@@ -68,7 +69,7 @@ class ReaderImage : public Sectors {
     }
     return 0;
   }
-  uint64_t Size() override { return static_cast<uint64_t>(ReaderImageSize()); }
+  std::optional<uint64_t> Size() override { return static_cast<uint64_t>(ReaderImageSize()); }
 };
 
 }  // namespace
@@ -81,7 +82,7 @@ std::unique_ptr<Drive> OpenReaderImage(std::string name) {
         *sectors = std::make_unique<ReaderImage>();
         return 0;
       },
-      "the diskette image " + std::move(name));
+      DriveName{"the diskette image ", std::move(name), false});
 }
 
 }  // namespace letter
