@@ -9,12 +9,31 @@
 // capabilities cup, setaf, setab, sgr0, bold, blink, smul, smso, clear, BE,
 // BD, the terminal's name and csr, each ended by a line feed.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz_support.hpp"
 #include "terminal/terminal_codes.hpp"
 
 using namespace letter;
+
+namespace {
+
+// The reset as it stands, or joined with what follows: "\x1b[m" then
+// "\x1b[1m" is "\x1b[0;1m".
+bool StartsWithReset(const std::string& out, const std::string& reset) {
+  if (out.compare(0, reset.size(), reset) == 0) return true;
+  const size_t csi = reset.find("\x1b[");
+  const size_t end = csi == std::string::npos ? std::string::npos : reset.find('m', csi);
+  if (end == std::string::npos) return false;
+  std::string parameters = reset.substr(csi + 2, end - csi - 2);
+  if (parameters.empty()) parameters = "0";
+  const std::string joined = reset.substr(0, csi) + reset.substr(end + 1) + "\x1b[" + parameters;
+  return out.compare(0, joined.size(), joined) == 0 && out.size() > joined.size() &&
+         (out[joined.size()] == ';' || out[joined.size()] == 'm');
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -47,17 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int column : {0, 1, 9, 10, 79}) fuzz::Check(!codes.MoveTo(row, column).empty(), "a move that is empty");
     codes.ScrollRegion(0, row);
   }
+  for (int count : {1, 9, 80}) {
+    codes.Forward(count);
+    codes.Backward(count);
+    codes.Up(count);
+    codes.Down(count);
+    codes.ToColumn(count - 1);
+  }
   std::string out;
-  int from = -1;
+  std::optional<uint8_t> from;
   for (int to = 0; to < 256; ++to) {
     out.clear();
-    codes.AttributeChange(out, -1, static_cast<uint8_t>(to));
-    fuzz::Check(out.compare(0, codes.reset.size(), codes.reset) == 0, "a change from nothing without the reset");
+    codes.AttributeChange(out, std::nullopt, static_cast<uint8_t>(to));
+    fuzz::Check(StartsWithReset(out, codes.attributes_off), "a change from nothing without the reset");
     out.clear();
-    codes.AttributeChange(out, to, static_cast<uint8_t>(to));
+    codes.AttributeChange(out, static_cast<uint8_t>(to), static_cast<uint8_t>(to));
     fuzz::Check(out.empty(), "a change from an attribute to itself");
     codes.AttributeChange(out, from, static_cast<uint8_t>(to));
-    from = to;
+    from = static_cast<uint8_t>(to);
   }
   return 0;
 }

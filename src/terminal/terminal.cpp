@@ -42,20 +42,18 @@ std::unique_ptr<Terminal> Terminal::Open(int in, int out, bool utf8, std::string
 }
 
 Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8)
-    : out_(out),
-      own_out_(own_out),
+    : output_(out, own_out),
       modes_(in),
-      display_(out, std::move(codes), utf8),
+      display_(output_, std::move(codes), utf8),
       keys_(in, utf8, StreamKeyboard::AtEnd::kHangUp, KeyDecoder::Input::kTerminal) {
   restore_ = display_.RestoreSequence();
-  signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
+  signals::RestoreOnSignal(output_.fd(), modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
                            static_cast<int>(restore_.size()));
 }
 
 Terminal::~Terminal() {
   signals::RestoreOnSignal(-1, nullptr, nullptr, nullptr, 0);
   modes_.Restore();
-  if (own_out_) close(out_);
 }
 
 const char* Terminal::Hint(Awaiting awaiting) {

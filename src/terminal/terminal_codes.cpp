@@ -87,6 +87,35 @@ bool TakesBracketedPaste(std::string_view term) {
   return false;
 }
 
+// The parameters of `text` when it is one ANSI attribute sequence (ESC [
+// digits and semicolons m), the empty ones spelled as 0.
+std::optional<std::string> AttributeParameters(std::string_view text) {
+  if (text.size() < 3 || text.substr(0, 2) != "\x1b[" || text.back() != 'm') return std::nullopt;
+  const std::string_view inside = text.substr(2, text.size() - 3);
+  for (char c : inside) {
+    if (!(c >= '0' && c <= '9') && c != ';') return std::nullopt;
+  }
+  return inside.empty() ? std::string("0") : std::string(inside);
+}
+
+// Appends `piece` to `out`, as more parameters of the attribute sequence
+// that `out` ends with where both are such sequences: one sequence is
+// shorter than several, and means the same.
+void AppendAttributes(std::string& out, std::string_view piece) {
+  const std::optional<std::string> more = AttributeParameters(piece);
+  if (more) {
+    const size_t start = out.rfind("\x1b[");
+    if (start != std::string::npos) {
+      if (std::optional<std::string> before = AttributeParameters(std::string_view(out).substr(start))) {
+        out.resize(start);
+        out += "\x1b[" + *before + ";" + *more + "m";
+        return;
+      }
+    }
+  }
+  out += piece;
+}
+
 }  // namespace
 
 bool TakesOnlyNumbers(std::string_view capability) {
@@ -141,6 +170,16 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.show_cursor = "\x1b[?25h";
   codes.hide_cursor = "\x1b[?25l";
   codes.erase_line = "\x1b[K";
+  codes.erase_below = "\x1b[J";
+  codes.forward = "\x1b[C";
+  codes.backward = "\b";
+  codes.up = "\x1b[A";
+  codes.down = "\n";
+  codes.cursor_forward_ = "\x1b[%p1%dC";
+  codes.cursor_backward_ = "\x1b[%p1%dD";
+  codes.cursor_up_ = "\x1b[%p1%dA";
+  codes.cursor_down_ = "\x1b[%p1%dB";
+  codes.column_address_ = "\x1b[%i%p1%dG";
   codes.dim = "\x1b[2m";
   codes.paste_on = "\x1b[?2004h";
   codes.paste_off = "\x1b[?2004l";
@@ -172,6 +211,16 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   description.el = Capability("el");
   description.setaf = Capability("setaf");
   description.setab = Capability("setab");
+  description.cuf = Capability("cuf");
+  description.cub = Capability("cub");
+  description.cuu = Capability("cuu");
+  description.cud = Capability("cud");
+  description.hpa = Capability("hpa");
+  description.cuf1 = Capability("cuf1");
+  description.cub1 = Capability("cub1");
+  description.cuu1 = Capability("cuu1");
+  description.cud1 = Capability("cud1");
+  description.ed = Capability("ed");
   description.BE = Capability("BE");
   description.BD = Capability("BD");
   description.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
@@ -210,6 +259,22 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
   codes.show_cursor = WithoutPadding(description.cnorm);
   codes.hide_cursor = WithoutPadding(description.civis);
   codes.erase_line = WithoutPadding(description.el);
+  codes.erase_below = WithoutPadding(description.ed);
+  codes.forward = WithoutPadding(description.cuf1);
+  codes.backward = WithoutPadding(description.cub1);
+  codes.up = WithoutPadding(description.cuu1);
+  codes.down = WithoutPadding(description.cud1);
+  // A move that does not take the numbers the letter passes is not used: the
+  // cursor address does the same.
+  auto move = [](const std::string& capability) -> std::optional<std::string> {
+    if (capability.empty() || !TakesOnlyNumbers(capability)) return std::nullopt;
+    return WithoutPadding(capability);
+  };
+  codes.cursor_forward_ = move(description.cuf);
+  codes.cursor_backward_ = move(description.cub);
+  codes.cursor_up_ = move(description.cuu);
+  codes.cursor_down_ = move(description.cud);
+  codes.column_address_ = move(description.hpa);
   if (!description.BE.empty() && !description.BD.empty()) {
     codes.paste_on = WithoutPadding(description.BE);
     codes.paste_off = WithoutPadding(description.BD);
@@ -258,6 +323,11 @@ std::string TerminalCodes::EraseCharacters(int count) const {
   return text;
 }
 
+std::string TerminalCodes::Expand(const std::optional<std::string>& capability, int count) {
+  if (!capability) return {};
+  return ExpandNumbers(*capability, count).value_or(std::string());
+}
+
 void TerminalCodes::MapColours() {
   auto set = [](const std::string& capability, bool foreground, int index) {
     if (!capability.empty()) {
@@ -284,7 +354,23 @@ void TerminalCodes::MapColours() {
   }
 }
 
+namespace {
+
+// The attribute sequence of `reset`, where it has exactly one; else all of it.
+std::string AttributesOff(const std::string& reset) {
+  const size_t start = reset.find("\x1b[");
+  const size_t end = start == std::string::npos ? std::string::npos : reset.find('m', start);
+  if (end == std::string::npos || reset.find("\x1b[", end) != std::string::npos) return reset;
+  const std::string sequence = reset.substr(start, end + 1 - start);
+  const std::string inside = sequence.substr(2, sequence.size() - 3);
+  if (inside.find_first_not_of("0123456789;") != std::string::npos) return reset;
+  return sequence;
+}
+
+}  // namespace
+
 void TerminalCodes::MapMarks() {
+  attributes_off = AttributesOff(reset);
   marks_.fill(0);
   blink_marks_ = 0;
   if (reset.empty()) {
@@ -329,33 +415,30 @@ bool TerminalCodes::MarksShowOnBlank(uint8_t attribute) const {
   return (Marks(attribute) & (kUnderline | kStandout)) != 0;
 }
 
-void TerminalCodes::AttributeChange(std::string& out, int from, uint8_t to) const {
+void TerminalCodes::AttributeChange(std::string& out, std::optional<uint8_t> from, uint8_t to) const {
   if (from == to) return;
   const uint8_t want = Marks(to);
-  uint8_t have = 0;
-  bool colours_known = false;
-  if (from >= 0) {
-    have = Marks(static_cast<uint8_t>(from));
-    colours_known = true;
-  }
+  uint8_t have = from ? Marks(*from) : 0;
+  bool colours_known = from.has_value();
+  std::string change;
   // Marks can only be switched off together with everything else.
-  if (from < 0 || (have & ~want) != 0) {
-    out += reset;
+  if (!from || (have & ~want) != 0) {
+    change += attributes_off;
     have = 0;
     colours_known = false;
   }
   const uint8_t add = static_cast<uint8_t>(want & ~have);
-  if (add & kBlink) out += blink;
-  if (add & kBold) out += bold;
-  if (add & kUnderline) out += underline;
-  if (add & kStandout) out += standout;
-  const auto from_attribute = static_cast<uint8_t>(from);
-  if (!colours_known || letter::Foreground(from_attribute) != letter::Foreground(to)) {
-    out += foreground_[letter::Foreground(to)];
+  if (add & kBlink) AppendAttributes(change, blink);
+  if (add & kBold) AppendAttributes(change, bold);
+  if (add & kUnderline) AppendAttributes(change, underline);
+  if (add & kStandout) AppendAttributes(change, standout);
+  if (!colours_known || letter::Foreground(*from) != letter::Foreground(to)) {
+    AppendAttributes(change, foreground_[letter::Foreground(to)]);
   }
-  if (!colours_known || letter::Background(from_attribute) != letter::Background(to)) {
-    out += background_[letter::Background(to)];
+  if (!colours_known || letter::Background(*from) != letter::Background(to)) {
+    AppendAttributes(change, background_[letter::Background(to)]);
   }
+  out += change;
 }
 
 }  // namespace letter
