@@ -41,6 +41,40 @@ struct RowMove {
 
 FrameEncoder::FrameEncoder(TerminalCodes codes, bool utf8) : codes_(std::move(codes)), utf8_(utf8) {}
 
+const std::string& FrameEncoder::Code(Move kind, int count) const {
+  std::optional<std::string>& code = moves_[kind][static_cast<size_t>(count)];
+  if (!code) {
+    switch (kind) {
+      case kForward:
+        code = codes_.Forward(count);
+        break;
+      case kBackward:
+        code = codes_.Backward(count);
+        break;
+      case kUp:
+        code = codes_.Up(count);
+        break;
+      case kDown:
+        code = codes_.Down(count);
+        break;
+      case kToColumn:
+        code = codes_.ToColumn(count);
+        break;
+      case kErase:
+      case kMoves:
+        code = codes_.EraseCharacters(count);
+        break;
+    }
+  }
+  return *code;
+}
+
+const std::string& FrameEncoder::Address(int row, int column) const {
+  std::optional<std::string>& code = addresses_[static_cast<size_t>(row * Screen::kColumns + column)];
+  if (!code) code = codes_.MoveTo(row, column);
+  return *code;
+}
+
 void FrameEncoder::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
@@ -111,12 +145,12 @@ std::optional<std::string> FrameEncoder::Along(const Draft& draft, int row, std:
     if (way.size() < limit && (!best || way.size() < best->size())) best = std::move(way);
   };
   auto room = [&] { return best ? best->size() : limit; };
-  if (const std::string to = codes_.ToColumn(column); !to.empty()) consider(to);
+  if (const std::string& to = Code(kToColumn, column); !to.empty()) consider(to);
   if (from) {
     const int by = column - *from;
     if (by > 0) {
       if (std::optional<std::string> again = Resend(draft, row, *from, column, room())) consider(*again);
-      if (const std::string right = codes_.Forward(by); !right.empty()) consider(right);
+      if (const std::string& right = Code(kForward, by); !right.empty()) consider(right);
       if (!codes_.forward.empty() && codes_.forward.size() * static_cast<size_t>(by) < room()) {
         consider(Repeated(codes_.forward, by));
       }
@@ -124,13 +158,13 @@ std::optional<std::string> FrameEncoder::Along(const Draft& draft, int row, std:
       if (!codes_.backward.empty() && codes_.backward.size() * static_cast<size_t>(-by) < room()) {
         consider(Repeated(codes_.backward, -by));
       }
-      if (const std::string left = codes_.Backward(-by); !left.empty()) consider(left);
+      if (const std::string& left = Code(kBackward, -by); !left.empty()) consider(left);
     }
   }
   // From the row's start: a carriage return, then across.
   if (room() > 1) {
     if (std::optional<std::string> again = Resend(draft, row, 0, column, room() - 1)) consider("\r" + *again);
-    if (const std::string right = codes_.Forward(column); !right.empty()) consider("\r" + right);
+    if (const std::string& right = Code(kForward, column); !right.empty()) consider("\r" + right);
     if (!codes_.forward.empty() && 1 + codes_.forward.size() * static_cast<size_t>(column) < room()) {
       consider("\r" + Repeated(codes_.forward, column));
     }
@@ -142,7 +176,7 @@ void FrameEncoder::MoveTo(Draft& draft, int row, int column, bool glyph_follows)
   std::optional<CursorPlace>& cursor = draft.picture.cursor;
   if (cursor && cursor->row == row && cursor->column == column && !cursor->wrap_pending) return;
   if (!cursor || cursor->row != row) draft.strayed = true;
-  std::string best = codes_.MoveTo(row, column);
+  std::string best = Address(row, column);
   auto consider = [&](std::string way) {
     if (way.size() < best.size()) best = std::move(way);
   };
@@ -157,10 +191,10 @@ void FrameEncoder::MoveTo(Draft& draft, int row, int column, bool glyph_follows)
     } else if (by > 0) {
       // Line feeds never scroll here: the row is on the terminal.
       rows[row_moves++] = {std::string(static_cast<size_t>(by), '\n'), false};
-      if (const std::string down = codes_.Down(by); !down.empty()) rows[row_moves++] = {down, true};
+      if (const std::string& down = Code(kDown, by); !down.empty()) rows[row_moves++] = {down, true};
       if (!codes_.down.empty() && codes_.down != "\n") rows[row_moves++] = {Repeated(codes_.down, by), true};
     } else {
-      if (const std::string up = codes_.Up(-by); !up.empty()) rows[row_moves++] = {up, true};
+      if (const std::string& up = Code(kUp, -by); !up.empty()) rows[row_moves++] = {up, true};
       if (!codes_.up.empty()) rows[row_moves++] = {Repeated(codes_.up, -by), true};
     }
     for (size_t way = 0; way < row_moves; ++way) {
@@ -222,7 +256,7 @@ void FrameEncoder::Put(Draft& draft, int row, int column, Cell cell) const {
 void FrameEncoder::Erase(Draft& draft, int row, int from, uint8_t blank) const {
   MoveTo(draft, row, from, false);
   SetPen(draft, blank);
-  const std::string characters = codes_.EraseCharacters(Screen::kColumns - from);
+  const std::string characters = Code(kErase, Screen::kColumns - from);
   // To the row's end is the same where the screen is as wide as the terminal.
   if (columns_ == Screen::kColumns && !codes_.erase_line.empty() && codes_.erase_line.size() <= characters.size()) {
     draft.out += codes_.erase_line;
@@ -317,17 +351,27 @@ bool FrameEncoder::Scroll(Draft& draft, int by, const Screen& screen, const Wind
   return true;
 }
 
-void FrameEncoder::DrawCells(Draft& draft, const Screen& screen, const Window& window) const {
+FrameEncoder::Cells FrameEncoder::Wanted(const Screen& screen, const Window& window) const {
+  Cells wanted;
+  for (int row = 0; row < window.rows; ++row) {
+    for (int column = 0; column < Screen::kColumns; ++column) {
+      wanted[static_cast<size_t>(row * Screen::kColumns + column)] = Drawn(screen, window.shows[row], column);
+    }
+  }
+  return wanted;
+}
+
+bool FrameEncoder::DrawCells(Draft& draft, const Cells& wanted, const Window& window, size_t budget) const {
   TerminalPicture& picture = draft.picture;
   // Writing the terminal's bottom-right cell would scroll a terminal that
   // wraps at once; such a terminal keeps that one cell as it was.
   const bool skip_corner = columns_ == Screen::kColumns && codes_.auto_margin && !codes_.eat_newline_glitch;
-  const bool can_erase = codes_.back_color_erase && !codes_.EraseCharacters(1).empty();
-  std::array<Cell, Screen::kColumns> want;
+  const bool can_erase = codes_.back_color_erase && !Code(kErase, 1).empty();
   for (int row = 0; row < window.rows; ++row) {
-    const int from = window.shows[row];
     const bool known = picture.row_known[row];
-    for (int column = 0; column < Screen::kColumns; ++column) want[column] = Drawn(screen, from, column);
+    const Cell* want = &wanted[static_cast<size_t>(row * Screen::kColumns)];
+    // Most rows of most frames stand as they did.
+    if (known && std::equal(want, want + Screen::kColumns, &picture.At(row, 0))) continue;
     auto changed = [&](int column) { return !known || !SameLook(picture.At(row, column), want[column]); };
     // Where the row's blanks run to its end in one background, they can be
     // erased in one go instead of written one by one.
@@ -348,7 +392,7 @@ void FrameEncoder::DrawCells(Draft& draft, const Screen& screen, const Window& w
       for (int column = tail; column < Screen::kColumns; ++column) blanks += changed(column) ? 1 : 0;
       // Worth it when the blanks to write cost more than the erase and the
       // move to it.
-      if (blanks <= codes_.EraseCharacters(Screen::kColumns - tail).size()) tail = Screen::kColumns;
+      if (blanks <= Code(kErase, Screen::kColumns - tail).size()) tail = Screen::kColumns;
     }
     for (int column = 0; column < tail; ++column) {
       if (!changed(column)) continue;
@@ -364,7 +408,9 @@ void FrameEncoder::DrawCells(Draft& draft, const Screen& screen, const Window& w
     }
     if (tail < Screen::kColumns) Erase(draft, row, tail, want[tail].attribute);
     picture.row_known[row] = true;
+    if (draft.out.size() >= budget) return false;
   }
+  return true;
 }
 
 void FrameEncoder::DrawHint(Draft& draft, std::string_view hint) const {
@@ -421,32 +467,38 @@ std::string FrameEncoder::Frame(std::optional<TerminalPicture>& shown, const Scr
     PlaceCursor(draft, screen, window);
   };
 
-  Draft best = start;
+  const Cells wanted = Wanted(screen, window);
+  std::optional<Draft> best;
+  auto clear = [&](Draft& draft) {
+    Clear(draft, screen, window);
+    return true;
+  };
+  // A way is drawn to its end only while it is shorter than the best so far.
+  auto weigh = [&](Draft draft, auto prepare) {
+    if (!prepare(draft)) return;
+    const size_t budget = best ? best->out.size() : std::string::npos;
+    if (!DrawCells(draft, wanted, window, budget)) return;
+    finish(draft);
+    if (!best || draft.out.size() < best->out.size()) best = std::move(draft);
+  };
   if (!shown) {
-    Clear(best, screen, window);
-    DrawCells(best, screen, window);
-    finish(best);
+    weigh(start, clear);
   } else {
-    // The changes alone; after a scroll where the terminal can make one; and
+    // After a scroll where the terminal can make one; the changes alone;
     // everything afresh: whichever is shortest.
-    DrawCells(best, screen, window);
-    finish(best);
     const uint64_t scrolled = screen.Scrolls() - shown->scrolls;
     if (scrolled > 0 && scrolled < static_cast<uint64_t>(window.rows)) {
-      Draft moved = start;
-      if (Scroll(moved, static_cast<int>(scrolled), screen, window)) {
-        DrawCells(moved, screen, window);
-        finish(moved);
-        if (moved.out.size() < best.out.size()) best = std::move(moved);
+      weigh(start, [&](Draft& draft) { return Scroll(draft, static_cast<int>(scrolled), screen, window); });
+    }
+    weigh(start, [](Draft&) { return true; });
+    // A redraw writes at least every glyph that is not blank.
+    size_t least = codes_.clear.size();
+    for (int row = 0; row < window.rows && least < best->out.size(); ++row) {
+      for (int column = 0; column < Screen::kColumns; ++column) {
+        least += ShowsAsSpace(screen.At(window.shows[row], column).glyph) ? 0 : 1;
       }
     }
-    if (best.out.size() > codes_.reset.size() + codes_.clear.size()) {
-      Draft fresh = start;
-      Clear(fresh, screen, window);
-      DrawCells(fresh, screen, window);
-      finish(fresh);
-      if (fresh.out.size() < best.out.size()) best = std::move(fresh);
-    }
+    if (best->out.size() > least) weigh(start, clear);
   }
 
   // The cursor is hidden while it goes about the terminal, so that it is
@@ -455,15 +507,15 @@ std::string FrameEncoder::Frame(std::optional<TerminalPicture>& shown, const Scr
   const bool was_visible = start.picture.cursor_visible;
   const bool show = window.TerminalRow(screen.CursorRow()) >= 0;
   std::string out;
-  if (was_visible && best.strayed) out += codes_.hide_cursor;
-  out += best.out;
-  if (show && (!was_visible || best.strayed)) out += codes_.show_cursor;
-  best.picture.cursor_visible = show;
-  best.picture.changes = screen.Changes();
-  best.picture.bells = screen.Bells();
-  best.picture.scrolls = screen.Scrolls();
-  best.picture.window = window;
-  shown = std::move(best.picture);
+  if (was_visible && best->strayed) out += codes_.hide_cursor;
+  out += best->out;
+  if (show && (!was_visible || best->strayed)) out += codes_.show_cursor;
+  best->picture.cursor_visible = show;
+  best->picture.changes = screen.Changes();
+  best->picture.bells = screen.Bells();
+  best->picture.scrolls = screen.Scrolls();
+  best->picture.window = window;
+  shown = std::move(best->picture);
   return out;
 }
 

@@ -86,8 +86,13 @@ class FrameEncoder {
   };
 
   void Clear(Draft& draft, const Screen& screen, const Window& window) const;
+  // The letter's rows scrolled up by `by`; false where the terminal cannot.
   bool Scroll(Draft& draft, int by, const Screen& screen, const Window& window) const;
-  void DrawCells(Draft& draft, const Screen& screen, const Window& window) const;
+  using Cells = std::array<Cell, TerminalPicture::kRows * Screen::kColumns>;
+  // The cells of the window's rows as they are to be drawn.
+  Cells Wanted(const Screen& screen, const Window& window) const;
+  // False, with the draft left half drawn, once it reaches `budget` bytes.
+  bool DrawCells(Draft& draft, const Cells& wanted, const Window& window, size_t budget) const;
   void DrawHint(Draft& draft, std::string_view hint) const;
   void PlaceCursor(Draft& draft, const Screen& screen, const Window& window) const;
 
@@ -112,8 +117,17 @@ class FrameEncoder {
   void SetPen(Draft& draft, uint8_t attribute) const;
   void Erase(Draft& draft, int row, int from, uint8_t blank) const;
 
+  // The terminal's moves by a count (or to a column) and its erase of
+  // cells, and its cursor addresses, each expanded once when first needed.
+  enum Move { kForward, kBackward, kUp, kDown, kToColumn, kErase, kMoves };
+  const std::string& Code(Move kind, int count) const;
+  const std::string& Address(int row, int column) const;
+
   TerminalCodes codes_;
   bool utf8_;
+  // Counts up to a row's width, addresses down to the hint's row.
+  mutable std::array<std::array<std::optional<std::string>, Screen::kColumns + 1>, kMoves> moves_;
+  mutable std::array<std::optional<std::string>, (Screen::kRows + 1) * Screen::kColumns> addresses_;
   int rows_ = Screen::kRows;
   int columns_ = Screen::kColumns;
 };

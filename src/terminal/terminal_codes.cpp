@@ -99,13 +99,13 @@ std::optional<std::string> AttributeParameters(std::string_view text) {
 }
 
 // Appends `piece` to `out`, as more parameters of the attribute sequence
-// that `out` ends with where both are such sequences: one sequence is
-// shorter than several, and means the same.
-void AppendAttributes(std::string& out, std::string_view piece) {
+// that `out` ends with, at or after `from`, where both are such sequences:
+// one sequence is shorter than several, and means the same.
+void AppendAttributes(std::string& out, std::string_view piece, size_t from) {
   const std::optional<std::string> more = AttributeParameters(piece);
   if (more) {
     const size_t start = out.rfind("\x1b[");
-    if (start != std::string::npos) {
+    if (start != std::string::npos && start >= from) {
       if (std::optional<std::string> before = AttributeParameters(std::string_view(out).substr(start))) {
         out.resize(start);
         out += "\x1b[" + *before + ";" + *more + "m";
@@ -421,22 +421,25 @@ void TerminalCodes::AttributeChange(std::string& out, std::optional<uint8_t> fro
   uint8_t have = from ? Marks(*from) : 0;
   bool colours_known = from.has_value();
   std::string change;
+  // What follows joins the reset only where it is an attribute sequence alone.
+  size_t joinable = 0;
   // Marks can only be switched off together with everything else.
   if (!from || (have & ~want) != 0) {
     change += attributes_off;
+    if (!AttributeParameters(attributes_off)) joinable = change.size();
     have = 0;
     colours_known = false;
   }
   const uint8_t add = static_cast<uint8_t>(want & ~have);
-  if (add & kBlink) AppendAttributes(change, blink);
-  if (add & kBold) AppendAttributes(change, bold);
-  if (add & kUnderline) AppendAttributes(change, underline);
-  if (add & kStandout) AppendAttributes(change, standout);
+  if (add & kBlink) AppendAttributes(change, blink, joinable);
+  if (add & kBold) AppendAttributes(change, bold, joinable);
+  if (add & kUnderline) AppendAttributes(change, underline, joinable);
+  if (add & kStandout) AppendAttributes(change, standout, joinable);
   if (!colours_known || letter::Foreground(*from) != letter::Foreground(to)) {
-    AppendAttributes(change, foreground_[letter::Foreground(to)]);
+    AppendAttributes(change, foreground_[letter::Foreground(to)], joinable);
   }
   if (!colours_known || letter::Background(*from) != letter::Background(to)) {
-    AppendAttributes(change, background_[letter::Background(to)]);
+    AppendAttributes(change, background_[letter::Background(to)], joinable);
   }
   out += change;
 }
