@@ -319,9 +319,9 @@ class Pair {
     shown_.known.fill(false);
   }
 
-  // The frame's bytes: the renderer's and the encoder's.
-  std::pair<size_t, size_t> Frame(const Screen& screen) {
-    const size_t sent = renderer_.Frame(picture_, screen, ChooseWindow(screen, kRows, false), {}).size();
+  // The renderer's frame, and the bytes of the encoder's.
+  std::pair<std::string, size_t> Frame(const Screen& screen) {
+    std::string sent = renderer_.Frame(picture_, screen, ChooseWindow(screen, kRows, false), {});
     const int scrolled = static_cast<int>(screen.Scrolls() - scrolls_);
     scrolls_ = screen.Scrolls();
     const size_t encoded = encoder_.Frame(shown_, screen, scrolled).bytes;
@@ -346,7 +346,8 @@ class MeasuringDisplay : public Display {
   void PresentBeforeWait(const Screen& screen, Awaiting) override {
     const bool first = waits_++ == 0;
     const int rows = ChangedRows(screen);
-    const auto [sent, encoded] = pair_.Frame(screen);
+    const auto [frame, encoded] = pair_.Frame(screen);
+    const size_t sent = frame.size();
     last_ = screen;
     if (first) return;
     if (encoded == 0 && rows == 0) {
@@ -357,6 +358,8 @@ class MeasuringDisplay : public Display {
     if (rows == 1 && screen.CursorRow() == echo_row_) {
       echoes.Add(sent, encoded);
       most_echo = std::max(most_echo, sent);
+      // One that needs no change of colour.
+      if (frame.find('\x1b') == std::string::npos) most_plain_echo = std::max(most_plain_echo, sent);
       return;
     }
     echo_row_ = screen.CursorRow();
@@ -369,6 +372,7 @@ class MeasuringDisplay : public Display {
 
   Tally tally, echoes;
   size_t most_echo = 0;
+  size_t most_plain_echo = 0;
   size_t unchanged_sent() const { return unchanged_sent_; }
 
  private:
@@ -418,7 +422,7 @@ Tally Scrolling(const TerminalCodes& codes, const Abilities& can, const std::str
   for (int frame = 0; frame < frames; ++frame) {
     lines(distance);
     const auto [sent, encoded] = pair.Frame(console.screen());
-    tally.Add(sent, encoded);
+    tally.Add(sent.size(), encoded);
   }
   return tally;
 }
@@ -482,7 +486,8 @@ int Main(int argc, char** argv) {
   const Tally poem = Scrolling(codes, can, Poem(100), 1, 400);
 
   std::printf("\nunchanged screen: %zu bytes\n", menus.unchanged_sent() + paged.unchanged_sent());
-  std::printf("echo: at most %zu bytes\n", menus.most_echo);
+  std::printf("echo: %zu bytes at most in the pen's colour, %zu with a change of colour; %d echoes, %zu bytes against %zu\n",
+              menus.most_plain_echo, menus.most_echo, menus.echoes.frames, menus.echoes.sent, menus.echoes.reference);
   menus.tally.Say("menus");
   story.Say("story");
   poem.Say("one-row scrolls");

@@ -361,7 +361,8 @@ FrameEncoder::Cells FrameEncoder::Wanted(const Screen& screen, const Window& win
   return wanted;
 }
 
-bool FrameEncoder::DrawCells(Draft& draft, const Cells& wanted, const Window& window, size_t budget) const {
+bool FrameEncoder::DrawCells(Draft& draft, const Cells& wanted, const Window& window, uint8_t typing,
+                             size_t budget) const {
   TerminalPicture& picture = draft.picture;
   // Writing the terminal's bottom-right cell would scroll a terminal that
   // wraps at once; such a terminal keeps that one cell as it was.
@@ -398,9 +399,12 @@ bool FrameEncoder::DrawCells(Draft& draft, const Cells& wanted, const Window& wi
       if (!changed(column)) continue;
       if (skip_corner && row == rows_ - 1 && column == Screen::kColumns - 1) continue;
       MoveTo(draft, row, column, true);
-      // A blank in the pen as it is, where that looks the same.
+      // A blank in the pen as it is, where that looks the same; but one in
+      // the colour the letter writes in next gives the pen that colour, for
+      // the key it echoes.
       Cell cell = want[column];
-      if (ShowsAsSpace(cell.glyph) && picture.pen && SameLook(Cell{cell.glyph, *picture.pen}, cell)) {
+      if (ShowsAsSpace(cell.glyph) && picture.pen && cell.attribute != typing &&
+          SameLook(Cell{cell.glyph, *picture.pen}, cell)) {
         cell.attribute = *picture.pen;
       }
       SetPen(draft, cell.attribute);
@@ -477,7 +481,7 @@ std::string FrameEncoder::Frame(std::optional<TerminalPicture>& shown, const Scr
   auto weigh = [&](Draft draft, auto prepare) {
     if (!prepare(draft)) return;
     const size_t budget = best ? best->out.size() : std::string::npos;
-    if (!DrawCells(draft, wanted, window, budget)) return;
+    if (!DrawCells(draft, wanted, window, screen.TextAttribute(), budget)) return;
     finish(draft);
     if (!best || draft.out.size() < best->out.size()) best = std::move(draft);
   };

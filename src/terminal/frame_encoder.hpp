@@ -92,7 +92,8 @@ class FrameEncoder {
   // The cells of the window's rows as they are to be drawn.
   Cells Wanted(const Screen& screen, const Window& window) const;
   // False, with the draft left half drawn, once it reaches `budget` bytes.
-  bool DrawCells(Draft& draft, const Cells& wanted, const Window& window, size_t budget) const;
+  // `typing` is the attribute the screen writes in next.
+  bool DrawCells(Draft& draft, const Cells& wanted, const Window& window, uint8_t typing, size_t budget) const;
   void DrawHint(Draft& draft, std::string_view hint) const;
   void PlaceCursor(Draft& draft, const Screen& screen, const Window& window) const;
 
