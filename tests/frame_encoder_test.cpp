@@ -65,6 +65,38 @@ TerminalDescription Bare() {
   return bare;
 }
 
+// As tmux describes itself: colours, no erase in colour, no erase of
+// characters; but it erases in colour all the same.
+TerminalDescription TmuxLike() {
+  TerminalDescription tmux;
+  tmux.term = "letter-tmux";
+  tmux.cup = "\x1b[%i%p1%d;%p2%dH";
+  tmux.csr = "\x1b[%i%p1%d;%p2%dr";
+  tmux.clear = "\x1b[H\x1b[J";
+  tmux.sgr0 = "\x1b[m\x0f";
+  tmux.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  tmux.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  tmux.blink = "\x1b[5m";
+  tmux.bold = "\x1b[1m";
+  tmux.dim = "\x1b[2m";
+  tmux.el = "\x1b[K";
+  tmux.ed = "\x1b[J";
+  tmux.hpa = "\x1b[%i%p1%dG";
+  tmux.cuf = "\x1b[%p1%dC";
+  tmux.cub = "\x1b[%p1%dD";
+  tmux.cuu = "\x1b[%p1%dA";
+  tmux.cud = "\x1b[%p1%dB";
+  tmux.cuf1 = "\x1b[C";
+  tmux.cub1 = "\b";
+  tmux.cuu1 = "\x1bM";
+  tmux.cud1 = "\n";
+  tmux.civis = "\x1b[?25l";
+  tmux.cnorm = "\x1b[34h\x1b[?25h";
+  tmux.am = tmux.xenl = true;
+  tmux.colors = 256;
+  return tmux;
+}
+
 std::vector<Kind> Kinds() {
   TerminalDescription mono = Vt100();
   mono.term = "letter-mono";
@@ -90,6 +122,7 @@ std::vector<Kind> Kinds() {
       {"mono with column address", TerminalCodes::FromDescription(mono), plain_erase},
       {"cursor address only", TerminalCodes::FromDescription(Bare()), at_once},
       {"no right margin", TerminalCodes::FromDescription(margins), no_margin},
+      {"tmux", TerminalCodes::FromDescription(TmuxLike()), {}},
   };
 }
 

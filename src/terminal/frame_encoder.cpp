@@ -300,9 +300,10 @@ void FrameEncoder::Clear(Draft& draft, const Screen& screen, const Window& windo
     picture.row_known.fill(true);
     return;
   }
-  // A terminal that does not erase in colour clears in its own whatever the
-  // pen; one that does is given its own colours first.
-  if (codes_.back_color_erase) {
+  // In the terminal's own colours, whatever its description says of how it
+  // erases (tmux erases in colour and does not say so). Where the screen is
+  // the whole terminal and it does not erase in colour, the pen may stay.
+  if (codes_.back_color_erase || rows_ != window.rows || columns_ != Screen::kColumns) {
     draft.out += codes_.reset;
     picture.pen.reset();
   }
@@ -325,12 +326,13 @@ bool FrameEncoder::Scroll(Draft& draft, int by, const Screen& screen, const Wind
   // The rows scrolled in are blanks in the current background on most
   // terminals, in the terminal's own on some: those are not known. They are
   // as wide as the terminal, so on one wider than the screen they come in
-  // the terminal's own colours too, and the screen's blanks are drawn after.
+  // the terminal's own colours, whatever its description says (as for the
+  // clear), and the screen's blanks are drawn after.
   const uint8_t blank = PlainBlank(screen.At(window.shows[rows - 1], Screen::kColumns - 1).attribute);
   const bool known = codes_.back_color_erase && columns_ == Screen::kColumns;
   if (known) {
     SetPen(draft, blank);
-  } else if (codes_.back_color_erase) {
+  } else if (codes_.back_color_erase || columns_ != Screen::kColumns) {
     draft.out += codes_.reset;
     draft.picture.pen.reset();
   }

@@ -151,6 +151,8 @@ bool ReplayTerminal::Csi(std::string_view params, char final) {
     if (number(0, 0) == 25) cursor_visible = final == 'h';
     return true;
   }
+  // tmux's cnorm sets mode 34 (the cursor's blinking) with the cursor.
+  if ((final == 'h' || final == 'l') && number(0, 0) == 34) return true;
   // A move ends a pending wrap; an attribute or an erase does not.
   if (final != 'm' && final != 'J' && final != 'K' && final != 'X') wrap_pending_ = false;
   switch (final) {
