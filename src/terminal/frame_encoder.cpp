@@ -39,7 +39,12 @@ struct RowMove {
 
 }  // namespace
 
-FrameEncoder::FrameEncoder(TerminalCodes codes, bool utf8) : codes_(std::move(codes)), utf8_(utf8) {}
+FrameEncoder::FrameEncoder(TerminalCodes codes, bool utf8) : codes_(std::move(codes)), utf8_(utf8) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    marks_on_blank_[static_cast<size_t>(attribute)] = codes_.MarksShowOnBlank(static_cast<uint8_t>(attribute));
+    any_marks_on_blank_ = any_marks_on_blank_ || marks_on_blank_[static_cast<size_t>(attribute)];
+  }
+}
 
 const std::string& FrameEncoder::Code(Move kind, int count) const {
   std::optional<std::string>& code = moves_[kind][static_cast<size_t>(count)];
@@ -81,7 +86,7 @@ void FrameEncoder::SetSize(int rows, int columns) {
 }
 
 uint8_t FrameEncoder::PlainBlank(uint8_t attribute) const {
-  if (!codes_.MarksShowOnBlank(attribute)) return attribute;
+  if (!MarksShowOnBlank(attribute)) return attribute;
   return static_cast<uint8_t>((attribute & 0x70) | LightGray);
 }
 
@@ -91,7 +96,7 @@ uint8_t FrameEncoder::PlainBlank(uint8_t attribute) const {
 // the same colour keep it, so that an underlined title stays one line.
 Cell FrameEncoder::Drawn(const Screen& screen, int screen_row, int column) const {
   const Cell cell = screen.At(screen_row, column);
-  if (!GlyphLooksBlank(cell.glyph) || !codes_.MarksShowOnBlank(cell.attribute)) return cell;
+  if (!GlyphLooksBlank(cell.glyph) || !MarksShowOnBlank(cell.attribute)) return cell;
   auto text_towards = [&](int step) {
     for (int at = column + step; at >= 0 && at < Screen::kColumns; at += step) {
       const Cell next = screen.At(screen_row, at);
@@ -109,8 +114,8 @@ bool FrameEncoder::SameLook(const Cell& shown, const Cell& want) const {
   // A blank shows only its background, unless its colour is drawn as an
   // underline or standout.
   return ShowsAsSpace(shown.glyph) && ShowsAsSpace(want.glyph) &&
-         Background(shown.attribute) == Background(want.attribute) && !codes_.MarksShowOnBlank(shown.attribute) &&
-         !codes_.MarksShowOnBlank(want.attribute);
+         Background(shown.attribute) == Background(want.attribute) && !MarksShowOnBlank(shown.attribute) &&
+         !MarksShowOnBlank(want.attribute);
 }
 
 void FrameEncoder::SetPen(Draft& draft, uint8_t attribute) const {
@@ -281,7 +286,7 @@ void FrameEncoder::Clear(Draft& draft, const Screen& screen, const Window& windo
     // the colour of the first text to draw, where it has.
     uint8_t blank = static_cast<uint8_t>((corner.attribute & 0x70) | LightGray);
     auto fits = [&](uint8_t attribute) {
-      return Background(attribute) == Background(blank) && !codes_.MarksShowOnBlank(attribute);
+      return Background(attribute) == Background(blank) && !MarksShowOnBlank(attribute);
     };
     if (picture.pen && fits(*picture.pen)) {
       blank = *picture.pen;
@@ -356,8 +361,10 @@ bool FrameEncoder::Scroll(Draft& draft, int by, const Screen& screen, const Wind
 FrameEncoder::Cells FrameEncoder::Wanted(const Screen& screen, const Window& window) const {
   Cells wanted;
   for (int row = 0; row < window.rows; ++row) {
+    Cell* cells = &wanted[static_cast<size_t>(row * Screen::kColumns)];
     for (int column = 0; column < Screen::kColumns; ++column) {
-      wanted[static_cast<size_t>(row * Screen::kColumns + column)] = Drawn(screen, window.shows[row], column);
+      // With colours, every cell is drawn as it stands.
+      cells[column] = any_marks_on_blank_ ? Drawn(screen, window.shows[row], column) : screen.At(window.shows[row], column);
     }
   }
   return wanted;
@@ -381,11 +388,11 @@ bool FrameEncoder::DrawCells(Draft& draft, const Cells& wanted, const Window& wi
     int tail = Screen::kColumns;
     if (can_erase) {
       const Cell last = want[Screen::kColumns - 1];
-      if (ShowsAsSpace(last.glyph) && !codes_.MarksShowOnBlank(last.attribute)) {
+      if (ShowsAsSpace(last.glyph) && !MarksShowOnBlank(last.attribute)) {
         while (tail > 0) {
           const Cell cell = want[tail - 1];
           if (!ShowsAsSpace(cell.glyph) || Background(cell.attribute) != Background(last.attribute) ||
-              codes_.MarksShowOnBlank(cell.attribute)) {
+              MarksShowOnBlank(cell.attribute)) {
             break;
           }
           --tail;

@@ -100,6 +100,8 @@ class FrameEncoder {
   // The cell as it is drawn on this terminal.
   Cell Drawn(const Screen& screen, int screen_row, int column) const;
   bool SameLook(const Cell& shown, const Cell& want) const;
+  // The terminal codes' answer, asked for every cell of every frame.
+  bool MarksShowOnBlank(uint8_t attribute) const { return marks_on_blank_[attribute]; }
   // `attribute`, or the plain colours of its background where a blank in it
   // would show an underline or standout.
   uint8_t PlainBlank(uint8_t attribute) const;
@@ -126,6 +128,8 @@ class FrameEncoder {
 
   TerminalCodes codes_;
   bool utf8_;
+  std::array<bool, 256> marks_on_blank_{};
+  bool any_marks_on_blank_ = false;
   // Counts up to a row's width, addresses down to the hint's row.
   mutable std::array<std::array<std::optional<std::string>, Screen::kColumns + 1>, kMoves> moves_;
   mutable std::array<std::optional<std::string>, (Screen::kRows + 1) * Screen::kColumns> addresses_;
