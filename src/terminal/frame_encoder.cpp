@@ -520,7 +520,7 @@ std::string FrameEncoder::Frame(std::optional<TerminalPicture>& shown, const Scr
   const bool was_visible = start.picture.cursor_visible;
   const bool show = window.TerminalRow(screen.CursorRow()) >= 0;
   std::string out;
-  if (was_visible && best->strayed) out += codes_.hide_cursor;
+  if (was_visible && (best->strayed || !show)) out += codes_.hide_cursor;
   out += best->out;
   if (show && (!was_visible || best->strayed)) out += codes_.show_cursor;
   best->picture.cursor_visible = show;
