@@ -7,7 +7,8 @@
 //
 // Input: a byte of flags, a byte for the number of colours, then the
 // capabilities cup, setaf, setab, sgr0, bold, blink, smul, smso, clear, BE,
-// BD, the terminal's name and csr, each ended by a line feed.
+// BD, the terminal's name, csr, cuf, cub, cuu, cud, hpa and ech, each ended
+// by a line feed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string* fields[] = {&description.cup,  &description.setaf, &description.setab, &description.sgr0,
                            &description.bold, &description.blink, &description.smul,  &description.smso,
                            &description.clear, &description.BE,   &description.BD,    &description.term,
-                           &description.csr};
+                           &description.csr,  &description.cuf,   &description.cub,   &description.cuu,
+                           &description.cud,  &description.hpa,   &description.ech};
   size_t field = 0;
   for (size_t at = 2; at < size && field < std::size(fields); ++at) {
     if (data[at] == '\n') {
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  for (const std::string* capability : {&description.cup, &description.setaf, &description.setab, &description.csr}) {
+  for (const std::string* capability : {&description.cup, &description.setaf, &description.setab, &description.csr,
+                                        &description.cuf, &description.hpa}) {
     if (!TakesOnlyNumbers(*capability)) {
       fuzz::Check(!ExpandNumbers(*capability, 24, 79), "a capability that reads a string was expanded");
     }
