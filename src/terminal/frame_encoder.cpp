@@ -471,6 +471,9 @@ std::string FrameEncoder::Frame(std::optional<TerminalPicture>& shown, const Scr
     start.picture = *shown;
   } else {
     start.picture.cursor_visible = true;  // not known: hidden to be sure
+    // The whole reset, character set and all, for a terminal that another
+    // program may have left in any state.
+    start.out += codes_.reset;
   }
   start.strayed = !start.picture.cursor || !start.picture.cursor_visible;
   const bool ring = !shown || screen.Bells() != shown->bells;
