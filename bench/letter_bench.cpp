@@ -7,7 +7,7 @@
 #include "bench_support.hpp"
 #include "console/text_scan.hpp"
 #include "reader/program.hpp"
-#include "terminal/tty_display.hpp"
+#include "terminal/frame_encoder.hpp"
 
 namespace letter::bench {
 namespace {
@@ -164,7 +164,8 @@ BENCHMARK(ViewersShowPaged)->Unit(benchmark::kMillisecond);
 // The renderer during a long view: one more line of text and a scroll
 // between frames, so that every row has changed.
 void TtyDisplayFrameAfterAScroll(benchmark::State& state) {
-  TtyDisplay display(-1, TerminalCodes::Ansi(), true);
+  const FrameEncoder encoder(TerminalCodes::Ansi(), true);
+  std::optional<TerminalPicture> shown;
   Screen screen;
   const std::string& text = Text();
   size_t start = 0;
@@ -174,7 +175,7 @@ void TtyDisplayFrameAfterAScroll(benchmark::State& state) {
     if (end == std::string::npos) start = 0, end = text.find('\r');
     screen.PutLines(reinterpret_cast<const uint8_t*>(text.data()) + start, end + 2 - start);
     start = end + 2;
-    bytes += display.Frame(screen).size();
+    bytes += encoder.Frame(shown, screen, ChooseWindow(screen, Screen::kRows, false), {}).size();
   }
   state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
@@ -182,11 +183,14 @@ BENCHMARK(TtyDisplayFrameAfterAScroll);
 
 // The renderer when nothing changed: it must find that out cheaply and send nothing.
 void TtyDisplayFrameUnchanged(benchmark::State& state) {
-  TtyDisplay display(-1, TerminalCodes::Ansi(), true);
+  const FrameEncoder encoder(TerminalCodes::Ansi(), true);
+  std::optional<TerminalPicture> shown;
   Screen screen;
   for (char c : Text().substr(0, 3000)) screen.Put(static_cast<uint8_t>(c));
-  display.Frame(screen);
-  for (auto _ : state) benchmark::DoNotOptimize(display.Frame(screen).size());
+  encoder.Frame(shown, screen, ChooseWindow(screen, Screen::kRows, false), {});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(encoder.Frame(shown, screen, ChooseWindow(screen, Screen::kRows, false), {}).size());
+  }
 }
 BENCHMARK(TtyDisplayFrameUnchanged);
 

@@ -283,7 +283,7 @@ def frame_figures(build, term):
                          capture_output=True, text=True).stdout
     figures = {}
     for line in out.splitlines():
-        if line.startswith(("screens:", "story:", "unchanged screen:")):
+        if line.startswith(("menus:", "story:", "one-row scrolls:", "paged poem:", "echo:", "unchanged screen:")):
             name, rest = line.split(":", 1)
             figures[name] = rest.strip()
     return figures
@@ -365,22 +365,22 @@ def main():
     if wanted("frames"):
         for term in ("tmux-256color", "xterm-256color"):
             figures = frame_figures(build, term)
-            story = figures["story"]
-            ratio = number_after(story, "ratio")
-            redraw = number_after(story, "against a full redraw")
-            row(f"bytes while a story scrolls / an independent encoder ({term}): "
-                f"{story.split(',')[0].replace('ratio ', '')}", f"{ratio:.2f}x; worst frame {redraw:.2f} of a full redraw",
-                "within 1.15x, never more than a full redraw", ratio <= 1.15 and redraw <= 1)
-            screens = figures["screens"]
-            ratio = number_after(screens, "ratio")
-            worst = number_after(screens, "worst screen")
-            redraw = number_after(screens, "against a full redraw")
+            for name, what in (("menus", "every intro screen and menu of a tour"),
+                               ("story", "a story scrolling, 1 to 40 lines between frames"),
+                               ("one-row scrolls", "one-row scrolls of a mostly empty screen"),
+                               ("paged poem", "a 2000-line poem in pages")):
+                text = figures[name]
+                ratio = number_after(text, "ratio")
+                worst = number_after(text, "worst frame")
+                row(f"bytes of frames / an independent greedy encoder, {what} ({term}): "
+                    f"{text.split('(')[1].split(',')[0]}", f"{ratio:.3f}x; worst frame {worst:.3f}x",
+                    "at most 1.0x, no frame above 1.2x", ratio <= 1.0 and worst <= 1.2)
+            echo = int(figures["echo"].split()[0])
+            coloured = int(figures["echo"].split(",")[1].split()[0])
             unchanged = int(figures["unchanged screen"].split()[0])
-            row(f"bytes per intro screen and menu / the same encoder ({term})",
-                f"{ratio:.2f}x in all, worst screen {worst:.2f}x, worst {redraw:.2f} of a full redraw; "
-                f"unchanged screen {unchanged} bytes",
-                "within 1.15x, never more than a full redraw; nothing",
-                ratio <= 1.15 and redraw <= 1 and unchanged == 0)
+            row(f"bytes of a typed key's echo (with a change of colour: {coloured}); "
+                f"of a screen shown again unchanged ({term})",
+                f"{echo}; {unchanged}", "at most 4; nothing", echo <= 4 and unchanged == 0)
 
     if wanted("memory"):
         small = peak_rss_kb(letter, story_folder(work, "1mb", 1))

@@ -1,68 +1,58 @@
-// Any bytes written to the screen, shown on a terminal: whatever a data file
-// holds, the frame may carry only the renderer's own control sequences and
-// printable text. An escape, a C1 byte or broken UTF-8 from the file would
-// let the file retitle, recolour or reprogram the reader's terminal.
+// Any bytes written to the screen, shown on a terminal in frames: every frame
+// replayed must show the screen itself, glyph by glyph and colour by colour,
+// and the last leave the terminal as a redraw of its screen would; whatever a
+// data file holds, a frame carries only the renderer's own control
+// sequences and printable text. An escape, a C1 byte or broken UTF-8 from the
+// file would let the file retitle, recolour or reprogram the reader's
+// terminal; the replay refuses every byte it does not know.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "console/colors.hpp"
+#include "console/cp437.hpp"
 #include "console/screen.hpp"
 #include "fuzz_support.hpp"
+#include "support/replay_terminal.hpp"
+#include "terminal/frame_encoder.hpp"
 #include "terminal/terminal_codes.hpp"
-#include "terminal/tty_display.hpp"
 
 using namespace letter;
+using testing::ReplayTerminal;
 
 namespace {
 
-// The sequences the renderer writes itself: CSI with numeric parameters
-// ending in H, J, K, X, m or r, the cursor's ?25h and ?25l, bracketed paste's
-// ?2004h, the bell, and the
-// carriage returns and line feeds that move and scroll.
-size_t ControlSequence(const std::string& out, size_t at) {
-  if (out[at] == '\a' || out[at] == '\r' || out[at] == '\n') return 1;
-  fuzz::Check(out[at] == '\x1b' && at + 1 < out.size() && out[at + 1] == '[', "a control byte outside a CSI");
-  size_t end = at + 2;
-  if (end < out.size() && out[end] == '?') ++end;
-  while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
-  fuzz::Check(end < out.size(), "an unfinished CSI");
-  const char final = out[end];
-  fuzz::Check(final == 'H' || final == 'J' || final == 'K' || final == 'X' || final == 'm' || final == 'r' ||
-                  final == 'h' || final == 'l',
-              "a CSI the renderer never sends");
-  return end + 1 - at;
+// The palette index of each PC colour, found once.
+int Palette(int colour) {
+  static const std::array<int, 16> kIndex = [] {
+    std::array<int, 16> index{};
+    for (int c = 0; c < 16; ++c) index[static_cast<size_t>(c)] = Nearest256(c);
+    return index;
+  }();
+  return kIndex[static_cast<size_t>(colour)];
 }
 
-// One UTF-8 character; none may be a C0 or C1 control or DEL.
-size_t Character(const std::string& out, size_t at) {
-  const auto lead = static_cast<uint8_t>(out[at]);
-  if (lead < 0x80) {
-    fuzz::Check(lead >= 0x20 && lead != 0x7F, "a raw control character");
-    return 1;
-  }
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  fuzz::Check(length != 0 && lead < 0xF5, "a byte that starts no UTF-8 character");
-  fuzz::Check(at + length <= out.size(), "a cut UTF-8 character");
-  char32_t code_point = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(out[at + i]);
-    fuzz::Check((next & 0xC0) == 0x80, "a broken UTF-8 character");
-    code_point = (code_point << 6) | (next & 0x3F);
-  }
-  fuzz::Check(code_point >= 0xA0, "a C1 control or an overlong form");
-  return length;
-}
-
-void CheckFrame(const std::string& out, bool utf8) {
-  for (size_t at = 0; at < out.size();) {
-    const auto byte = static_cast<uint8_t>(out[at]);
-    if (byte < 0x20 || byte == 0x7F) {
-      at += ControlSequence(out, at);
-    } else if (utf8) {
-      at += Character(out, at);
-    } else {
-      fuzz::Check(byte < 0x7F, "a byte beyond ASCII on a terminal without UTF-8");
-      ++at;
+// The glyphs a terminal without UTF-8 is sent stand for the screen's in
+// ASCII; with UTF-8 they are the screen's own.
+void CheckShowsScreen(const ReplayTerminal& terminal, const Screen& screen, const Window& window, bool utf8) {
+  for (int t = 0; t < window.rows; ++t) {
+    const int r = window.shows[t];
+    for (int c = 0; c < Screen::kColumns; ++c) {
+      const Cell cell = screen.At(r, c);
+      const ReplayTerminal::Glyph& shown = terminal.At(t, c);
+      const char32_t want = utf8 ? Cp437ToUnicode(cell.glyph) : static_cast<char32_t>(Cp437ToAscii(cell.glyph));
+      fuzz::Check(shown.ch == want, "a glyph that is not the screen's");
+      fuzz::Check(shown.background == Palette(Background(cell.attribute)), "a background that is not the screen's");
+      if (cell.glyph == ' ' || cell.glyph == 0) continue;
+      fuzz::Check(shown.foreground == Palette(Foreground(cell.attribute)), "a colour that is not the screen's");
+      fuzz::Check(shown.blink == Blinks(cell.attribute), "a blink that is not the screen's");
     }
+  }
+  if (window.TerminalRow(screen.CursorRow()) >= 0) {
+    fuzz::Check(terminal.cursor_visible, "the cursor hidden");
+    fuzz::Check(terminal.row == window.TerminalRow(screen.CursorRow()) && terminal.column == screen.CursorColumn(),
+                "the cursor not where the screen's is");
   }
 }
 
@@ -70,12 +60,20 @@ void CheckFrame(const std::string& out, bool utf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  // Two bytes of set-up: UTF-8 or not, the colours, and a terminal that is
-  // sometimes too small; then runs of bytes, each shown as one frame.
+  // Two bytes of set-up: UTF-8 or not, whether line feeds also return, the
+  // terminal's size, and the colours; then runs of bytes, each shown as one
+  // frame.
   const bool utf8 = (data[0] & 1) != 0;
+  ReplayTerminal::Options options;
+  options.line_feed_returns = (data[0] & 2) != 0;
+  constexpr int kSizes[4][2] = {{25, 80}, {24, 80}, {30, 100}, {23, 81}};
+  const int rows = kSizes[(data[0] >> 2) & 3][0];
+  const int columns = kSizes[(data[0] >> 2) & 3][1];
   const uint8_t attribute = data[1];
-  TtyDisplay display(-1, TerminalCodes::Ansi(), utf8);
-  if ((data[0] & 6) == 6) display.SetSize(24, 79);
+  FrameEncoder encoder(TerminalCodes::Ansi(), utf8);
+  encoder.SetSize(rows, columns);
+  std::optional<TerminalPicture> shown;
+  ReplayTerminal terminal(rows, columns, options);
   Screen screen;
   screen.SetTextAttribute(attribute);
   size_t at = 2;
@@ -84,7 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < run; ++i) screen.Put(data[at + i]);
     screen.SetTextAttribute(static_cast<uint8_t>(screen.TextAttribute() + data[at]));
     at += run;
-    CheckFrame(display.Frame(screen), utf8);
+    const Window window = ChooseWindow(screen, rows, false);
+    const std::string hint = (data[at - 1] & 1) != 0 ? "Press Enter to go on." : "";
+    fuzz::Check(terminal.Feed(encoder.Frame(shown, screen, window, hint)), "a frame the terminal cannot take");
+    CheckShowsScreen(terminal, screen, window, utf8);
+  }
+  // The last frame against a redraw of its screen, the cursor included.
+  if (size > 2) {
+    const Window window = ChooseWindow(screen, rows, false);
+    const std::string hint = (data[size - 1] & 1) != 0 ? "Press Enter to go on." : "";
+    FrameEncoder fresh(TerminalCodes::Ansi(), utf8);
+    fresh.SetSize(rows, columns);
+    std::optional<TerminalPicture> nothing;
+    ReplayTerminal redrawn(rows, columns, options);
+    fuzz::Check(redrawn.Feed(fresh.Frame(nothing, screen, window, hint)), "a redraw the terminal cannot take");
+    fuzz::Check(!testing::Difference(terminal, redrawn), "a frame that leaves other than a redraw");
   }
   return 0;
 }

@@ -78,9 +78,10 @@ TEST(Frame, ATitleIsTextAndCannotReachTheMarkers) {
 }
 
 TEST(Frame, WhatIsNotAPageOfTheLetterHasNone) {
-  for (const char* page : {"", "<title>x</title>", "<html><title>x</title><h1 id=\"title\" class=\"unseen\">x</h1></html>",
-                           // The places out of order.
-                           "<script>s</script><title>x</title>"}) {
+  for (const char* page :
+       {"", "<title>x</title>", "<html><title>x</title><h1 id=\"title\" class=\"unseen\">x</h1></html>",
+        // The places out of order.
+        "<script>s</script><title>x</title>"}) {
     EXPECT_FALSE(FrameOf(page)) << page;
   }
   // A page of its own that holds "<\/" could not be told apart from an

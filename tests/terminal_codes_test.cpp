@@ -120,7 +120,7 @@ TEST_F(TerminalCodesTest, CarryNoTerminfoDelays) {
     std::string all = codes.clear + codes.reset + codes.blink + codes.bold + codes.underline + codes.standout +
                       codes.bell + codes.show_cursor + codes.MoveTo(0, 0) + codes.MoveTo(24, 79);
     for (int attribute = 0; attribute < 256; ++attribute)
-      codes.AttributeChange(all, -1, static_cast<uint8_t>(attribute));
+      codes.AttributeChange(all, std::nullopt, static_cast<uint8_t>(attribute));
     EXPECT_EQ(all.find("$<"), std::string::npos) << term << ": " << all;
     EXPECT_NE(codes.MoveTo(24, 79), "") << term;
   }
@@ -266,7 +266,7 @@ void Replay(const std::string& bytes, Rendition& r) {
 Rendition Fresh(const TerminalCodes& codes, uint8_t attribute) {
   Rendition r{200, 200, true, true, true, true};
   std::string bytes;
-  codes.AttributeChange(bytes, -1, attribute);
+  codes.AttributeChange(bytes, std::nullopt, attribute);
   Replay(bytes, r);
   return r;
 }
@@ -283,7 +283,7 @@ TEST_F(TerminalCodesTest, AChangeFromAnyAttributeEqualsOneFromNothing) {
       for (int to = 0; to < 256; ++to) {
         Rendition r = fresh[static_cast<size_t>(from)];
         std::string bytes;
-        codes.AttributeChange(bytes, from, static_cast<uint8_t>(to));
+        codes.AttributeChange(bytes, static_cast<uint8_t>(from), static_cast<uint8_t>(to));
         Replay(bytes, r);
         ASSERT_EQ(r, fresh[static_cast<size_t>(to)]) << term << ": from " << from << " to " << to;
         if (from == to) {

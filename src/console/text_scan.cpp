@@ -176,7 +176,9 @@ struct Lanes {
     std::memcpy(padded, bytes, count);
     return wasm_v128_load(padded);
   }
-  static Vector Same(Vector lanes, uint8_t byte) { return wasm_i8x16_eq(lanes, wasm_i8x16_splat(static_cast<int8_t>(byte))); }
+  static Vector Same(Vector lanes, uint8_t byte) {
+    return wasm_i8x16_eq(lanes, wasm_i8x16_splat(static_cast<int8_t>(byte)));
+  }
   static Vector Or(Vector one, Vector other) { return wasm_v128_or(one, other); }
   static uint64_t Bits(Vector marks) { return wasm_i8x16_bitmask(marks); }
   static bool Any(Vector marks) { return wasm_v128_any_true(marks); }

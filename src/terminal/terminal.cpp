@@ -44,15 +44,17 @@ std::unique_ptr<Terminal> Terminal::Open(int in, int out, bool utf8, std::string
 }
 
 Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8)
-    : out_(out),
-      own_out_(own_out),
+    : output_(out, own_out),
       modes_(in),
-      display_(out, std::move(codes), utf8),
+      display_(output_, std::move(codes), utf8),
       keys_(in, utf8, StreamKeyboard::AtEnd::kHangUp, KeyDecoder::Input::kTerminal) {
   restore_ = display_.RestoreSequence();
-  signals::RestoreOnSignal(out_, modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
+  signals::RestoreOnSignal(output_.fd(), modes_.ok() ? &modes_.original() : nullptr, &modes_.raw(), restore_.data(),
                            static_cast<int>(restore_.size()));
-  display_.WatchInput(keys_.fd(), [this] { return LookForBreak(); });
+  output_.AlsoWatch(keys_.fd(), [this] {
+    if (!LookForBreak()) return TerminalOutput::Watched::kEnded;
+    return signals::stop != 0 ? TerminalOutput::Watched::kGiveWay : TerminalOutput::Watched::kNothing;
+  });
   // Keys typed while the letter started are kept; until now the terminal
   // was in its own modes, which may have made a line feed of Enter.
   keys_.TakeTypedAhead(modes_.ok() && (modes_.original().c_iflag & ICRNL) != 0);
@@ -61,7 +63,6 @@ Terminal::Terminal(int in, int out, bool own_out, TerminalCodes codes, bool utf8
 Terminal::~Terminal() {
   signals::RestoreOnSignal(-1, nullptr, nullptr, nullptr, 0);
   modes_.Restore();
-  if (own_out_) close(out_);
 }
 
 const char* Terminal::Hint(Awaiting awaiting) {

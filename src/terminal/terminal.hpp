@@ -13,6 +13,7 @@
 #include "terminal/stream_keyboard.hpp"
 #include "terminal/terminal_codes.hpp"
 #include "terminal/terminal_modes.hpp"
+#include "terminal/terminal_output.hpp"
 #include "terminal/tty_display.hpp"
 
 namespace letter {
@@ -51,8 +52,7 @@ class Terminal final : public Keyboard, public Display {
   // ended.
   bool LookForBreak();
 
-  int out_;
-  bool own_out_;
+  TerminalOutput output_;
   TerminalModes modes_;
   TtyDisplay display_;
   StreamKeyboard keys_;

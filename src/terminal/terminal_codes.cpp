@@ -40,6 +40,18 @@ constexpr char kBell[] = "\a";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kEraseLine[] = "\x1b[K";
+constexpr char kEraseBelow[] = "\x1b[J";
+constexpr char kForward[] = "\x1b[C";
+constexpr char kBackward[] = "\b";
+constexpr char kUp[] = "\x1b[A";
+constexpr char kDown[] = "\n";
+// Moves by a count and the column address, in terminfo's own form, as the
+// terminal's description gives them.
+constexpr char kCursorForward[] = "\x1b[%p1%dC";
+constexpr char kCursorBackward[] = "\x1b[%p1%dD";
+constexpr char kCursorUp[] = "\x1b[%p1%dA";
+constexpr char kCursorDown[] = "\x1b[%p1%dB";
+constexpr char kColumnAddress[] = "\x1b[%i%p1%dG";
 constexpr char kDim[] = "\x1b[2m";
 constexpr char kPasteOn[] = "\x1b[?2004h";
 constexpr char kPasteOff[] = "\x1b[?2004l";
@@ -107,6 +119,35 @@ bool TakesBracketedPaste(std::string_view term) {
     if (term.substr(0, kind.size()) == kind) return true;
   }
   return false;
+}
+
+// The parameters of `text` when it is one ANSI attribute sequence (ESC [
+// digits and semicolons m), the empty ones spelled as 0.
+std::optional<std::string> AttributeParameters(std::string_view text) {
+  if (text.size() < 3 || text.substr(0, 2) != "\x1b[" || text.back() != 'm') return std::nullopt;
+  const std::string_view inside = text.substr(2, text.size() - 3);
+  for (char c : inside) {
+    if (!(c >= '0' && c <= '9') && c != ';') return std::nullopt;
+  }
+  return inside.empty() ? std::string("0") : std::string(inside);
+}
+
+// Appends `piece` to `out`, as more parameters of the attribute sequence
+// that `out` ends with, at or after `from`, where both are such sequences:
+// one sequence is shorter than several, and means the same.
+void AppendAttributes(std::string& out, std::string_view piece, size_t from) {
+  const std::optional<std::string> more = AttributeParameters(piece);
+  if (more) {
+    const size_t start = out.rfind("\x1b[");
+    if (start != std::string::npos && start >= from) {
+      if (std::optional<std::string> before = AttributeParameters(std::string_view(out).substr(start))) {
+        out.resize(start);
+        out += "\x1b[" + *before + ";" + *more + "m";
+        return;
+      }
+    }
+  }
+  out += piece;
 }
 
 }  // namespace
@@ -180,6 +221,16 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.show_cursor = ansi::kShowCursor;
   codes.hide_cursor = ansi::kHideCursor;
   codes.erase_line = ansi::kEraseLine;
+  codes.erase_below = ansi::kEraseBelow;
+  codes.forward = ansi::kForward;
+  codes.backward = ansi::kBackward;
+  codes.up = ansi::kUp;
+  codes.down = ansi::kDown;
+  codes.cursor_forward_ = ansi::kCursorForward;
+  codes.cursor_backward_ = ansi::kCursorBackward;
+  codes.cursor_up_ = ansi::kCursorUp;
+  codes.cursor_down_ = ansi::kCursorDown;
+  codes.column_address_ = ansi::kColumnAddress;
   codes.dim = ansi::kDim;
   codes.paste_on = ansi::kPasteOn;
   codes.paste_off = ansi::kPasteOff;
@@ -211,6 +262,16 @@ TerminalCodes TerminalCodes::ForTerminal(int fd) {
   description.el = Capability("el");
   description.setaf = Capability("setaf");
   description.setab = Capability("setab");
+  description.cuf = Capability("cuf");
+  description.cub = Capability("cub");
+  description.cuu = Capability("cuu");
+  description.cud = Capability("cud");
+  description.hpa = Capability("hpa");
+  description.cuf1 = Capability("cuf1");
+  description.cub1 = Capability("cub1");
+  description.cuu1 = Capability("cuu1");
+  description.cud1 = Capability("cud1");
+  description.ed = Capability("ed");
   description.BE = Capability("BE");
   description.BD = Capability("BD");
   description.xenl = tigetflag(const_cast<char*>("xenl")) > 0;
@@ -249,6 +310,22 @@ TerminalCodes TerminalCodes::FromDescription(const TerminalDescription& descript
   codes.show_cursor = WithoutPadding(description.cnorm);
   codes.hide_cursor = WithoutPadding(description.civis);
   codes.erase_line = WithoutPadding(description.el);
+  codes.erase_below = WithoutPadding(description.ed);
+  codes.forward = WithoutPadding(description.cuf1);
+  codes.backward = WithoutPadding(description.cub1);
+  codes.up = WithoutPadding(description.cuu1);
+  codes.down = WithoutPadding(description.cud1);
+  // A move that does not take the numbers the letter passes is not used: the
+  // cursor address does the same.
+  auto move = [](const std::string& capability) -> std::optional<std::string> {
+    if (capability.empty() || !TakesOnlyNumbers(capability)) return std::nullopt;
+    return WithoutPadding(capability);
+  };
+  codes.cursor_forward_ = move(description.cuf);
+  codes.cursor_backward_ = move(description.cub);
+  codes.cursor_up_ = move(description.cuu);
+  codes.cursor_down_ = move(description.cud);
+  codes.column_address_ = move(description.hpa);
   if (!description.BE.empty() && !description.BD.empty()) {
     codes.paste_on = WithoutPadding(description.BE);
     codes.paste_off = WithoutPadding(description.BD);
@@ -279,6 +356,11 @@ std::string TerminalCodes::EraseCharacters(int count) const {
   return ExpandedOr(erase_characters_, count, 0, [&] { return Printed(ansi::kEraseCharacters, count); });
 }
 
+std::string TerminalCodes::Expand(const std::optional<std::string>& capability, int count) {
+  if (!capability) return {};
+  return ExpandNumbers(*capability, count).value_or(std::string());
+}
+
 void TerminalCodes::MapColours() {
   auto set = [](const std::string& capability, bool foreground, int index) {
     return ExpandedOr(capability, index, 0, [&] { return AnsiColour(foreground, index); });
@@ -302,7 +384,23 @@ void TerminalCodes::MapColours() {
   }
 }
 
+namespace {
+
+// The attribute sequence of `reset`, where it has exactly one; else all of it.
+std::string AttributesOff(const std::string& reset) {
+  const size_t start = reset.find("\x1b[");
+  const size_t end = start == std::string::npos ? std::string::npos : reset.find('m', start);
+  if (end == std::string::npos || reset.find("\x1b[", end) != std::string::npos) return reset;
+  const std::string sequence = reset.substr(start, end + 1 - start);
+  const std::string inside = sequence.substr(2, sequence.size() - 3);
+  if (inside.find_first_not_of("0123456789;") != std::string::npos) return reset;
+  return sequence;
+}
+
+}  // namespace
+
 void TerminalCodes::MapMarks() {
+  attributes_off = AttributesOff(reset);
   marks_.fill(0);
   blink_marks_ = 0;
   if (reset.empty()) {
@@ -347,33 +445,33 @@ bool TerminalCodes::MarksShowOnBlank(uint8_t attribute) const {
   return (Marks(attribute) & (kUnderline | kStandout)) != 0;
 }
 
-void TerminalCodes::AttributeChange(std::string& out, int from, uint8_t to) const {
+void TerminalCodes::AttributeChange(std::string& out, std::optional<uint8_t> from, uint8_t to) const {
   if (from == to) return;
   const uint8_t want = Marks(to);
-  uint8_t have = 0;
-  bool colours_known = false;
-  if (from >= 0) {
-    have = Marks(static_cast<uint8_t>(from));
-    colours_known = true;
-  }
+  uint8_t have = from ? Marks(*from) : 0;
+  bool colours_known = from.has_value();
+  std::string change;
+  // What follows joins the reset only where it is an attribute sequence alone.
+  size_t joinable = 0;
   // Marks can only be switched off together with everything else.
-  if (from < 0 || (have & ~want) != 0) {
-    out += reset;
+  if (!from || (have & ~want) != 0) {
+    change += attributes_off;
+    if (!AttributeParameters(attributes_off)) joinable = change.size();
     have = 0;
     colours_known = false;
   }
   const uint8_t add = static_cast<uint8_t>(want & ~have);
-  if (add & kBlink) out += blink;
-  if (add & kBold) out += bold;
-  if (add & kUnderline) out += underline;
-  if (add & kStandout) out += standout;
-  const auto from_attribute = static_cast<uint8_t>(from);
-  if (!colours_known || letter::Foreground(from_attribute) != letter::Foreground(to)) {
-    out += foreground_[letter::Foreground(to)];
+  if (add & kBlink) AppendAttributes(change, blink, joinable);
+  if (add & kBold) AppendAttributes(change, bold, joinable);
+  if (add & kUnderline) AppendAttributes(change, underline, joinable);
+  if (add & kStandout) AppendAttributes(change, standout, joinable);
+  if (!colours_known || letter::Foreground(*from) != letter::Foreground(to)) {
+    AppendAttributes(change, foreground_[letter::Foreground(to)], joinable);
   }
-  if (!colours_known || letter::Background(from_attribute) != letter::Background(to)) {
-    out += background_[letter::Background(to)];
+  if (!colours_known || letter::Background(*from) != letter::Background(to)) {
+    AppendAttributes(change, background_[letter::Background(to)], joinable);
   }
+  out += change;
 }
 
 }  // namespace letter

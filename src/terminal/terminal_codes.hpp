@@ -17,6 +17,9 @@ namespace letter {
 struct TerminalDescription {
   std::string term;  // its name
   std::string cup, csr, ech, clear, sgr0, blink, bold, dim, smul, smso, bel, cnorm, civis, el, setaf, setab;
+  // Cursor moves by a number of cells, to a column, and by one cell; and the
+  // erase of everything below the cursor.
+  std::string cuf, cub, cuu, cud, hpa, cuf1, cub1, cuu1, cud1, ed;
   std::string BE, BD;  // bracketed paste on and off, an extension
   bool xenl = false;
   bool bce = false;
@@ -43,10 +46,19 @@ class TerminalCodes {
   // empty when the terminal cannot.
   std::string EraseCharacters(int count) const;
 
-  // Appends to `out` what takes the terminal from PC attribute `from` (-1:
-  // not known) to `to`: colours, and bold, underline, standout and blink
-  // where the terminal draws brightness or whole attributes with them.
-  void AttributeChange(std::string& out, int from, uint8_t to) const;
+  // The cursor `count` cells right, left, up or down, or to `column` of its
+  // row (from 0); each empty when the terminal does not say it can.
+  std::string Forward(int count) const { return Expand(cursor_forward_, count); }
+  std::string Backward(int count) const { return Expand(cursor_backward_, count); }
+  std::string Up(int count) const { return Expand(cursor_up_, count); }
+  std::string Down(int count) const { return Expand(cursor_down_, count); }
+  std::string ToColumn(int column) const { return Expand(column_address_, column); }
+
+  // Appends to `out` what takes the terminal from PC attribute `from`
+  // (nothing: not known) to `to`: colours, and bold, underline, standout and
+  // blink where the terminal draws brightness or whole attributes with them;
+  // in one sequence where the parts are all ANSI attribute sequences.
+  void AttributeChange(std::string& out, std::optional<uint8_t> from, uint8_t to) const;
   // True when a blank in `attribute` shows its marks (an underline or
   // standout): blanks that only pad or clear should not.
   bool MarksShowOnBlank(uint8_t attribute) const;
@@ -58,6 +70,10 @@ class TerminalCodes {
 
   std::string clear;  // the whole terminal blank, cursor home
   std::string reset;  // all attributes off
+  // The attribute sequence of the reset alone, without what else it resets
+  // (a character set the letter never changes): what a change of attributes
+  // needs.
+  std::string attributes_off;
   std::string blink;
   std::string bold;
   std::string underline;
@@ -66,6 +82,13 @@ class TerminalCodes {
   std::string show_cursor;
   std::string hide_cursor;
   std::string erase_line;  // from the cursor to the end of its row
+  std::string erase_below;  // from the cursor to the end of the terminal; may be empty
+  // One cell right, left, up and down; each may be empty. Down may be a line
+  // feed, which the terminal's output processing can turn into a line end.
+  std::string forward;
+  std::string backward;
+  std::string up;
+  std::string down;
   std::string dim;
   // Bracketed paste on and off, so that pasted text comes marked as such;
   // empty for a terminal not known to take it.
@@ -88,6 +111,8 @@ class TerminalCodes {
   void MapColours();
   void MapMarks();
   uint8_t Marks(uint8_t attribute) const;
+  // `capability` (not taken: empty) with `count` put in.
+  static std::string Expand(const std::optional<std::string>& capability, int count);
 
   std::string cursor_address_;  // terminfo's cup, empty for the ANSI form
   std::string scroll_region_;   // terminfo's csr, empty for the ANSI form
@@ -95,6 +120,13 @@ class TerminalCodes {
   std::string set_background_;
   bool has_scroll_region_ = true;
   std::string erase_characters_;  // terminfo's ech, empty for the ANSI form
+  // The moves by a number and to a column, as the terminal spells them;
+  // nothing where it has none.
+  std::optional<std::string> cursor_forward_;
+  std::optional<std::string> cursor_backward_;
+  std::optional<std::string> cursor_up_;
+  std::optional<std::string> cursor_down_;
+  std::optional<std::string> column_address_;
   bool has_erase_characters_ = true;
   std::array<std::string, 16> foreground_;
   std::array<std::string, 8> background_;

@@ -32,6 +32,9 @@ ACCEPTED_TAGS = {
     # lintian reads runs of letters in the machine code as words; such a
     # "word" is nowhere in the sources.
     "spelling-error-in-binary": lambda hint: not Package.in_sources(hint.split()[0]),
+    # lintian takes every HTML file for documentation; this one is the page
+    # letter-page writes its pages from, data the program reads.
+    "package-contains-documentation-outside-usr-share-doc": lambda hint: hint == "[usr/share/games/letter/letter.html]",
 }
 
 

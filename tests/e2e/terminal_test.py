@@ -10,7 +10,7 @@ import signal
 import subprocess
 import time
 
-from harness import HINT_CHOICE, MAIN_HEADER, Pane, TmuxCase, main, wait_until
+from harness import HINT_CHOICE, MAIN_HEADER, PROMPT, Pane, TmuxCase, main, wait_until
 
 
 class Terminal(TmuxCase):
@@ -119,6 +119,42 @@ class Terminal(TmuxCase):
                     # Eight colours: the bright header is red drawn bold.
                     first = coloured.split("\n")[0]
                     self.assertTrue("\033[1m" in first or ";1m" in first or "[1;" in first, "no bold for the header")
+                self.ninety_nine(pane)
+
+    def test_no_stray_underline_without_colours(self):
+        # Yellow is underlined where there are no colours; the blanks around
+        # the poetry menu's Yellow note are not, and none stays behind in the
+        # love poems' list drawn over it, nor in the menu drawn again.
+        def stray_marks(cells):
+            found = []
+            for r, row in enumerate(cells):
+                for c, cell in enumerate(row):
+                    if cell.ch != " " or not ({"underline", "reverse"} & cell.marks):
+                        continue
+                    def text_towards(step):
+                        at = c + step
+                        while 0 <= at < len(row) and {"underline", "reverse"} & row[at].marks:
+                            if row[at].ch != " ":
+                                return True
+                            at += step
+                        return False
+                    if not (text_towards(-1) and text_towards(1)):
+                        found.append((r + 1, c + 1))
+            return found
+
+        for term in ("vt100", "xterm-mono"):
+            with self.subTest(term), Pane(self.letter, self.drive, term=term, name="mono") as pane:
+                pane.through_introduction()
+                pane.answer("3", " **NOTE**", row=13)
+                self.assertTrue(any("underline" in cell.marks for cell in pane.cells()[12]), "the note is not marked")
+                self.assertEqual(stray_marks(pane.cells()), [], "the poetry menu")
+                pane.answer("1", PROMPT, row=24)
+                self.assertEqual(stray_marks(pane.cells()), [], "the love poems over the poetry menu")
+                pane.answer("1", "", row=1)
+                pane.enter()
+                pane.wait_for(" **NOTE**", row=13)
+                self.assertEqual(stray_marks(pane.cells()), [], "the poetry menu again")
+                pane.answer("3", MAIN_HEADER, row=1)
                 self.ninety_nine(pane)
 
     def test_a_terminal_that_cannot_move_its_cursor_is_refused(self):
