@@ -42,6 +42,7 @@ constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kEraseLine[] = "\x1b[K";
 constexpr char kEraseBelow[] = "\x1b[J";
 constexpr char kForward[] = "\x1b[C";
+// One byte each, taken as a character (see the bell below).
 constexpr char kBackward[] = "\b";
 constexpr char kUp[] = "\x1b[A";
 constexpr char kDown[] = "\n";
@@ -223,9 +224,9 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.erase_line = ansi::kEraseLine;
   codes.erase_below = ansi::kEraseBelow;
   codes.forward = ansi::kForward;
-  codes.backward = ansi::kBackward;
+  codes.backward = ansi::kBackward[0];
   codes.up = ansi::kUp;
-  codes.down = ansi::kDown;
+  codes.down = ansi::kDown[0];
   codes.cursor_forward_ = ansi::kCursorForward;
   codes.cursor_backward_ = ansi::kCursorBackward;
   codes.cursor_up_ = ansi::kCursorUp;
