@@ -1273,7 +1273,10 @@ describe("a letter of the author's own", { timeout: 240000, skip: fs.existsSync(
       for (const name of files) fs.copyFileSync(path.join(disk, name), path.join(alone, name));
       const report = spawnSync(checker, [], { cwd: alone }).stdout.toString().split('\n').filter((line) => line !== '');
       fs.rmSync(alone, { recursive: true, force: true });
-      const notMissing = report.filter((line) => !line.includes('is missing')).slice(0, -1);
+      // The same words, but that the page has no file to name in a command:
+      // it says to mend the file where the disk was made.
+      const notMissing = report.filter((line) => !line.includes('is missing')).slice(0, -1)
+        .map((line) => line.replace(/: ((?:sed|iconv) .*?) (\S+) > \2\.new && mv \2\.new \2$/, ' where the disk was made ($1)'));
       assert.ok(notMissing.length >= 2, report.join('\n'));
       assert.deepEqual(shown.slice(0, -1), notMissing);
       assert.match(shown[shown.length - 1], /^72 of the letter's files are not there/);
