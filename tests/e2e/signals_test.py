@@ -162,8 +162,10 @@ class ABlockedRead(TmuxCase):
         os.symlink(os.path.join(self.pipes, "trace_pipe"), story)
 
     def test_gives_way_to_a_signal(self):
-        for number, status in EXPECTED.items():
-            with self.subTest(signal.Signals(number).name), \
+        # Ctrl-C typed (None) is a key, which nothing reads while the read
+        # waits unless the wait is woken now and then to look for it.
+        for number, status in list(EXPECTED.items()) + [(None, 255)]:
+            with self.subTest(signal.Signals(number).name if number else "Ctrl-C"), \
                     Pane(self.letter, self.drive, name="blockedread") as pane:
                 pane.through_introduction()
                 pane.open_first_story()
@@ -177,11 +179,16 @@ class ABlockedRead(TmuxCase):
                     return pane.state() == "S" and any(path.endswith("trace_pipe") for path in held)
                 wait_until(reading, "the read of the story to wait")
                 sent = time.monotonic()
-                os.kill(pane.pid, number)
+                if number:
+                    os.kill(pane.pid, number)
+                else:
+                    pane.send("C-c")
                 self.assertEqual(pane.status(timeout=5), status, "exit status")
                 took = time.monotonic() - sent
                 self.assertLess(took, 1.0, "took %.2fs to end" % took)
                 self.assertModesRestored(pane)
+                if number is None:
+                    self.assertIn("^C", pane.screen(), "no ^C on the screen")
 
 
 # Signals whose default ends a process and that the letter does not act on
