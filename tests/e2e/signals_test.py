@@ -156,10 +156,18 @@ class ABlockedRead(TmuxCase):
         if subprocess.run(["mount", "-t", "tracefs", "nodev", self.pipes], capture_output=True).returncode != 0:
             self.skipTest("tracefs cannot be mounted here")
         self.addCleanup(subprocess.run, ["umount", "-l", self.pipes], capture_output=True)
+        # The kernel lets one reader at a time open a trace pipe, and another
+        # run of these tests may hold the main one: an instance of our own.
+        traced = os.path.join(self.pipes, "instances", "letter-%d" % os.getpid())
+        try:
+            os.mkdir(traced)
+            self.addCleanup(os.rmdir, traced)
+        except OSError:
+            traced = self.pipes
         self.drive = self.disk()
         story = os.path.join(self.drive, "newspapr.dat")
         os.remove(story)
-        os.symlink(os.path.join(self.pipes, "trace_pipe"), story)
+        os.symlink(os.path.join(traced, "trace_pipe"), story)
 
     def test_gives_way_to_a_signal(self):
         # Ctrl-C typed (None) is a key, which nothing reads while the read
