@@ -93,6 +93,14 @@ class Console {
   // take the report's place.
   void WriteReport(std::string_view report);
 
+  // While a read of drive A waits: the display is offered the screen as it
+  // stands (which is also where a front end looks for a Ctrl-C typed
+  // meanwhile), then Ctrl-Break or a signal is acted on.
+  void WhileDriveWaits() {
+    ShowProgress();
+    CheckInterrupt();
+  }
+
   // Acts on Ctrl-Break or a signal that arrived since the last look.
   void CheckInterrupt() {
     if (interrupt_ != nullptr && *interrupt_ != 0) [[unlikely]] ActOnInterrupt();

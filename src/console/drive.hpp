@@ -4,6 +4,7 @@
 // interface and the browser build its own files.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,8 +62,35 @@ class Drive {
     if (look_) look_();
   }
 
+  // A Ctrl-C typed while a read waits sends no signal, so something must
+  // interrupt that wait now and then for `look` to see the key: `wake(true)`
+  // before each read asks the host for that, `wake(false)` after it stops.
+  void WakeReadsWith(std::function<void(bool)> wake) { wake_ = std::move(wake); }
+
+  // One read of the drive's, with the host waking it for as long as it lasts.
+  class Reading {
+   public:
+    explicit Reading(const Drive& drive) : drive_(drive) { drive_.Wake(true); }
+    // The read's errno is what its caller looks at next.
+    ~Reading() {
+      const int error = errno;
+      drive_.Wake(false);
+      errno = error;
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    const Drive& drive_;
+  };
+
  private:
+  void Wake(bool on) const {
+    if (wake_) wake_(on);
+  }
+
   std::function<void()> look_;
+  std::function<void(bool)> wake_;
 };
 
 }  // namespace letter

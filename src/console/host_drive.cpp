@@ -40,7 +40,14 @@ class HostFile : public DriveFile {
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
     ssize_t got;
     // A file whose read sleeps (a link to /proc/kmsg) is woken by a signal.
-    while ((got = read(fd_.get(), buffer, size)) < 0 && errno == EINTR) drive_.Interrupted();
+    for (;;) {
+      {
+        const Drive::Reading reading(drive_);
+        got = read(fd_.get(), buffer, size);
+      }
+      if (got >= 0 || errno != EINTR) break;
+      drive_.Interrupted();
+    }
     if (got < 0) {
       *count = 0;
       return errno == EISDIR ? kAccessDenied : kGeneralFailure;

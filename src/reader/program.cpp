@@ -8,7 +8,7 @@ namespace letter {
 
 Ending RunProgram(Console& console, Drive& drive) {
   // A read that waits on drive A gives way to a signal as a key wait does.
-  drive.WhenInterrupted([&console] { console.CheckInterrupt(); });
+  drive.WhenInterrupted([&console] { console.WhileDriveWaits(); });
   Letter letter(console, drive);
   Ending ending = RunProgram(console, letter);
   drive.WhenInterrupted({});

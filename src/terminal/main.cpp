@@ -106,7 +106,9 @@ Ending RunInTerminal(Drive& drive, const HostLine& host_line) {
   }
   Console console(*terminal, *terminal);
   console.WatchInterrupts(&signals::stop);
+  drive.WakeReadsWith(signals::WakeReads);
   Ending ending = RunProgram(console, drive);
+  drive.WakeReadsWith({});
   terminal->Finish(console.screen(), ending.error ? ending.error->Report() : std::string());
   // On the terminal the line must not move the letter's screen more than a
   // shell's prompt would; elsewhere it is said whole.

@@ -1,6 +1,7 @@
 #include "terminal/signals.hpp"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,11 @@ volatile std::sig_atomic_t continued = 0;
 namespace {
 
 int wake_pipe[2] = {-1, -1};
+
+// Often enough that a Ctrl-C acts at once, seldom enough to cost nothing.
+constexpr long kReadWakeNanoseconds = 100'000'000;
+timer_t read_waker;
+bool have_read_waker = false;
 
 struct RestoreState {
   int tty = -1;
@@ -90,6 +96,10 @@ void OnEnding(int signal) {
   if (restore_state.tty >= 0) tcsetattr(restore_state.tty, TCSANOW, restore_state.raw);
 }
 
+void OnReadWake(int) {
+  // Only to interrupt the wait; the waiting code looks for itself.
+}
+
 void OnTerminalStop(int) {
   int saved = errno;
   PutTerminalBack();
@@ -134,6 +144,13 @@ void Install(bool in_terminal) {
   }
   if (in_terminal) {
     Handle(SIGPIPE, OnEnding);
+    if (!have_read_waker) {
+      Handle(SIGRTMIN, OnReadWake, Waits::kGiveWay);
+      sigevent event = {};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = SIGRTMIN;
+      have_read_waker = timer_create(CLOCK_MONOTONIC, &event, &read_waker) == 0;
+    }
   } else {
     signal(SIGPIPE, SIG_IGN);
   }
@@ -166,6 +183,15 @@ void AskForBreak() {
   sigprocmask(SIG_BLOCK, &all, &old);
   if (stop == 0) stop = SIGINT;
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void WakeReads(bool on) {
+  if (!have_read_waker) return;
+  const int saved = errno;
+  itimerspec every = {};
+  if (on) every.it_value.tv_nsec = every.it_interval.tv_nsec = kReadWakeNanoseconds;
+  timer_settime(read_waker, 0, &every, nullptr);
+  errno = saved;
 }
 
 void RestoreOnSignal(int tty, const termios* original, const termios* raw, const char* restore, int length) {

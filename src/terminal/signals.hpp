@@ -31,6 +31,10 @@ void Drain();
 // Ctrl-C read as a key, while no key is being read: Ctrl-Break, as SIGINT
 // asks for it, unless a signal asked for an end first.
 void AskForBreak();
+// While `on`, a signal of the program's own interrupts every wait a few
+// times a second (a read of drive A that sleeps), so that the waiting code
+// can look at the keyboard; only in a terminal, where Ctrl-C sends none.
+void WakeReads(bool on);
 
 // How the terminal is put back when the process is stopped from outside
 // (SIGTSTP) or ended by a signal the program does not handle itself: the

@@ -156,14 +156,24 @@ class ABlockedRead(TmuxCase):
         if subprocess.run(["mount", "-t", "tracefs", "nodev", self.pipes], capture_output=True).returncode != 0:
             self.skipTest("tracefs cannot be mounted here")
         self.addCleanup(subprocess.run, ["umount", "-l", self.pipes], capture_output=True)
+        # The kernel lets one reader at a time open a trace pipe, and another
+        # run of these tests may hold the main one: an instance of our own.
+        traced = os.path.join(self.pipes, "instances", "letter-%d" % os.getpid())
+        try:
+            os.mkdir(traced)
+            self.addCleanup(os.rmdir, traced)
+        except OSError:
+            traced = self.pipes
         self.drive = self.disk()
         story = os.path.join(self.drive, "newspapr.dat")
         os.remove(story)
-        os.symlink(os.path.join(self.pipes, "trace_pipe"), story)
+        os.symlink(os.path.join(traced, "trace_pipe"), story)
 
     def test_gives_way_to_a_signal(self):
-        for number, status in EXPECTED.items():
-            with self.subTest(signal.Signals(number).name), \
+        # Ctrl-C typed (None) is a key, which nothing reads while the read
+        # waits unless the wait is woken now and then to look for it.
+        for number, status in list(EXPECTED.items()) + [(None, 255)]:
+            with self.subTest(signal.Signals(number).name if number else "Ctrl-C"), \
                     Pane(self.letter, self.drive, name="blockedread") as pane:
                 pane.through_introduction()
                 pane.open_first_story()
@@ -177,11 +187,16 @@ class ABlockedRead(TmuxCase):
                     return pane.state() == "S" and any(path.endswith("trace_pipe") for path in held)
                 wait_until(reading, "the read of the story to wait")
                 sent = time.monotonic()
-                os.kill(pane.pid, number)
+                if number:
+                    os.kill(pane.pid, number)
+                else:
+                    pane.send("C-c")
                 self.assertEqual(pane.status(timeout=5), status, "exit status")
                 took = time.monotonic() - sent
                 self.assertLess(took, 1.0, "took %.2fs to end" % took)
                 self.assertModesRestored(pane)
+                if number is None:
+                    self.assertIn("^C", pane.screen(), "no ^C on the screen")
 
 
 # Signals whose default ends a process and that the letter does not act on

@@ -99,7 +99,10 @@ class Terminal(TmuxCase):
         self.assertNotIn("make it larger", pane.screen(), "the notice stayed after growing")
         pane.tmux("resize-window", "-x", "120", "-y", "40")
         wait_until(lambda: pane.display("#{window_width}") == "120", "the wider window")
-        pane.wait_for(HINT_CHOICE)
+        # Grown, tmux first brings rows of its history back above what it
+        # showed (an old hint among them) until the letter's frame comes.
+        pane.wait_for(lambda lines: lines[0].rstrip() == MAIN_HEADER and HINT_CHOICE in "\n".join(lines),
+                      what="the menu at the top with its hint")
         lines = pane.screen().split("\n")
         self.assertEqual(lines[0].rstrip(), MAIN_HEADER, "the menu moved")
         self.assertTrue(all(line[80:].strip() == "" for line in lines), "text right of column 80")
