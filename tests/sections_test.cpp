@@ -55,7 +55,7 @@ TEST(Sections, TheMenusNameSeventyFiveFilesAllDifferent) {
 
 // --- Menu screens ------------------------------------------------------------
 //
-// The golden screens (golden_test.cpp) judge every menu of the letter as it
+// The golden screens (menu_test.cpp) judge every menu of the letter as it
 // first stands. These judge what they cannot: the field rules of ShowMenu on
 // tables the letter does not have, and the menus when they come back.
 
