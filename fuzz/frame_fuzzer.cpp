@@ -23,16 +23,6 @@ using testing::ReplayTerminal;
 
 namespace {
 
-// The palette index of each PC colour, found once.
-int Palette(int colour) {
-  static const std::array<int, 16> kIndex = [] {
-    std::array<int, 16> index{};
-    for (int c = 0; c < 16; ++c) index[static_cast<size_t>(c)] = Nearest256(c);
-    return index;
-  }();
-  return kIndex[static_cast<size_t>(colour)];
-}
-
 // The glyphs a terminal without UTF-8 is sent stand for the screen's in
 // ASCII; with UTF-8 they are the screen's own.
 void CheckShowsScreen(const ReplayTerminal& terminal, const Screen& screen, const Window& window, bool utf8) {
@@ -43,9 +33,11 @@ void CheckShowsScreen(const ReplayTerminal& terminal, const Screen& screen, cons
       const ReplayTerminal::Glyph& shown = terminal.At(t, c);
       const char32_t want = utf8 ? Cp437ToUnicode(cell.glyph) : static_cast<char32_t>(Cp437ToAscii(cell.glyph));
       fuzz::Check(shown.ch == want, "a glyph that is not the screen's");
-      fuzz::Check(shown.background == Palette(Background(cell.attribute)), "a background that is not the screen's");
+      fuzz::Check(shown.background == testing::PaletteIndex(Background(cell.attribute)),
+                  "a background that is not the screen's");
       if (cell.glyph == ' ' || cell.glyph == 0) continue;
-      fuzz::Check(shown.foreground == Palette(Foreground(cell.attribute)), "a colour that is not the screen's");
+      fuzz::Check(shown.foreground == testing::PaletteIndex(Foreground(cell.attribute)),
+                  "a colour that is not the screen's");
       fuzz::Check(shown.blink == Blinks(cell.attribute), "a blink that is not the screen's");
     }
   }

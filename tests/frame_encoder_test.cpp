@@ -169,16 +169,6 @@ class Rig {
   ReplayTerminal terminal_;
 };
 
-// The palette index of each PC colour, found once.
-int Palette(int colour) {
-  static const std::array<int, 16> kIndex = [] {
-    std::array<int, 16> index{};
-    for (int c = 0; c < 16; ++c) index[static_cast<size_t>(c)] = Nearest256(c);
-    return index;
-  }();
-  return kIndex[static_cast<size_t>(colour)];
-}
-
 // On the ANSI terminal the replay is also held against the screen itself:
 // glyphs, colours, blink and the cursor.
 void ExpectShowsScreen(const ReplayTerminal& terminal, const Screen& screen, int height = Screen::kRows) {
@@ -189,10 +179,10 @@ void ExpectShowsScreen(const ReplayTerminal& terminal, const Screen& screen, int
       const Cell& cell = screen.At(r, c);
       const auto& shown = terminal.At(t, c);
       ASSERT_EQ(shown.ch, Cp437ToUnicode(cell.glyph)) << r << "," << c;
-      ASSERT_EQ(shown.background, Palette(Background(cell.attribute))) << r << "," << c;
+      ASSERT_EQ(shown.background, testing::PaletteIndex(Background(cell.attribute))) << r << "," << c;
       // A blank shows only its background.
       if (cell.glyph == ' ' || cell.glyph == 0) continue;
-      ASSERT_EQ(shown.foreground, Palette(Foreground(cell.attribute))) << r << "," << c;
+      ASSERT_EQ(shown.foreground, testing::PaletteIndex(Foreground(cell.attribute))) << r << "," << c;
       ASSERT_EQ(shown.blink, Blinks(cell.attribute)) << r << "," << c;
     }
   }

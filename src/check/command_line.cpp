@@ -174,9 +174,7 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
   if (!drives.empty()) {
     where = drives.front();
   } else {
-    std::vector<std::string_view> names;
-    for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
-    where = ChooseDefaultDrive(".", names).path;
+    where = DefaultDriveA(".");
   }
   std::string error;
   std::unique_ptr<Disk> disk = OpenDisk(where, &error);

@@ -236,9 +236,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (!drives.empty()) {
     where = drives.front();
   } else {
-    std::vector<std::string_view> names;
-    for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
-    where = ChooseDefaultDrive(".", names).path;
+    where = DefaultDriveA(".");
   }
   std::string error;
   std::unique_ptr<check::Disk> disk = check::OpenDisk(where, &error);

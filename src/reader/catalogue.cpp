@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "console/data_file.hpp"
+#include "console/drive_at.hpp"
 
 namespace letter {
 namespace {
@@ -43,6 +44,12 @@ std::vector<CatalogueItem> AllItems() {
     if (row.category != nullptr) AddRows(*row.category->menu, &items);
   }
   return items;
+}
+
+std::string DefaultDriveA(const std::string& working_folder) {
+  std::vector<std::string_view> names;
+  for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
+  return ChooseDefaultDrive(working_folder, names).path;
 }
 
 }  // namespace letter

@@ -25,4 +25,8 @@ struct CatalogueItem {
 // poems, the other poems, Quotes.
 std::vector<CatalogueItem> AllItems();
 
+// The drive A that a program started in `working_folder` reads when none is
+// named: by the one rule of console/drive_at.hpp, over the letter's names.
+std::string DefaultDriveA(const std::string& working_folder);
+
 }  // namespace letter

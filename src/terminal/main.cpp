@@ -141,10 +141,8 @@ int main(int argc, char** argv) {
     checker += ' ';
     checker += ShellWord(*command.drive);
   } else {
-    std::vector<std::string_view> names;
-    for (const CatalogueItem& item : AllItems()) names.push_back(item.file_name);
     // letter-check, run where the letter was, chooses the same drive A.
-    path = ChooseDefaultDrive(working_folder, names).path;
+    path = DefaultDriveA(working_folder);
   }
   DriveAt drive = OpenDriveAt(path);
   if (!drive.drive) return AnswerCommandLine(CannotUse(command.drive.value_or(path), drive.reason));

@@ -1,8 +1,20 @@
 #include "support/replay_terminal.hpp"
 
 #include <algorithm>
+#include <array>
+
+#include "terminal/terminal_codes.hpp"
 
 namespace letter::testing {
+
+int PaletteIndex(int colour) {
+  static const std::array<int, 16> kIndex = [] {
+    std::array<int, 16> index{};
+    for (int c = 0; c < 16; ++c) index[static_cast<size_t>(c)] = Nearest256(c);
+    return index;
+  }();
+  return kIndex[static_cast<size_t>(colour)];
+}
 
 ReplayTerminal::ReplayTerminal(int rows, int columns, Options options)
     : rows_(rows), columns_(columns), options_(options), bottom_(rows - 1),

@@ -14,6 +14,10 @@
 
 namespace letter::testing {
 
+// The SGR colour index a frame uses for PC colour `colour` (0 to 15), as the
+// renderer picks it from the 256-colour palette; found once.
+int PaletteIndex(int colour);
+
 class ReplayTerminal {
  public:
   struct Glyph {
