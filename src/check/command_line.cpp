@@ -170,14 +170,8 @@ int CheckMain(const std::vector<std::string>& arguments, std::ostream& out, std:
     return kUsage;
   }
 
-  std::string where;
-  if (!drives.empty()) {
-    where = drives.front();
-  } else {
-    where = DefaultDriveA(".");
-  }
   std::string error;
-  std::unique_ptr<Disk> disk = OpenDisk(where, &error);
+  std::unique_ptr<Disk> disk = OpenDisk(drives.empty() ? DefaultDriveA(".") : drives.front(), &error);
   if (!disk) {
     err << "letter-check: " << error << "\n";
     return kUsage;

@@ -232,12 +232,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     return kNotWritten;
   }
 
-  std::string where;
-  if (!drives.empty()) {
-    where = drives.front();
-  } else {
-    where = DefaultDriveA(".");
-  }
+  const std::string where = drives.empty() ? DefaultDriveA(".") : drives.front();
   std::string error;
   std::unique_ptr<check::Disk> disk = check::OpenDisk(where, &error);
   if (!disk) {
