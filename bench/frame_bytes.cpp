@@ -370,10 +370,7 @@ class MeasuringDisplay : public Display {
     echo_row_ = screen.CursorRow();
     tally.Add(sent, encoded);
     if (print_) {
-      std::string title(1, '"');
-      title += RowText(screen, 0).substr(0, 40);
-      title += '"';
-      std::printf("%-42s %6zu %6zu  %.2f\n", title.c_str(), sent, encoded,
+      std::printf("%-42s %6zu %6zu  %.2f\n", ("\"" + RowText(screen, 0).substr(0, 40) + "\"").c_str(), sent, encoded,
                   encoded == 0 ? 0.0 : static_cast<double>(sent) / static_cast<double>(encoded));
     }
   }

@@ -261,7 +261,7 @@ TEST(FrameEncoder, RandomFramesLeaveWhatARedrawLeaves) {
 // every section, frame by frame at each wait, as a reader types it.
 class TourDisplay : public Display {
  public:
-  TourDisplay(const Kind& kind, int rows) : rig_(kind, rows, Screen::kColumns), rows_(rows) {}
+  TourDisplay(const Kind& kind, int rows) : rig_(kind, rows, Screen::kColumns) {}
   void PresentBeforeWait(const Screen& screen, Awaiting) override {
     rig_.Show(screen);
     rig_.ExpectAsRedrawn(screen);
@@ -272,7 +272,6 @@ class TourDisplay : public Display {
 
  private:
   Rig rig_;
-  int rows_;
 };
 
 constexpr std::string_view kTour =

@@ -63,7 +63,7 @@ TEST(TtyDisplay, ATerminalTooSmallGetsANotice) {
     small.display().ShowWait(Screen(), "");
     std::string notice = small.Taken();
     // Broken between words: each line end stands where a blank did.
-    for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, 1, ' ');
+    for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
     EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
     EXPECT_NE(notice.find(size.says), std::string::npos) << notice;
   }
@@ -73,7 +73,7 @@ TEST(TtyDisplay, ATerminalTooSmallGetsANotice) {
   piped.display().ShowWait(screen, "");
   std::string notice = piped.Taken();
   // Broken between words: each line end stands where a blank did.
-  for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, 1, ' ');
+  for (size_t at; (at = notice.find("\r\n")) != std::string::npos;) notice.replace(at, 2, " ");
   EXPECT_NE(notice.find("at least 80 columns and 23 rows"), std::string::npos);
   EXPECT_NE(notice.find("60 columns and 20 rows"), std::string::npos);
   piped.display().ShowWait(screen, "");

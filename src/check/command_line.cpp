@@ -13,7 +13,7 @@
 #include "console/host_drive.hpp"
 #include "console/outside_text.hpp"
 #include "reader/catalogue.hpp"
-#include "terminal/tty_display.hpp"
+#include "terminal/window.hpp"
 
 #ifndef LETTER_VERSION
 #error "LETTER_VERSION comes from the build's project version"
@@ -22,7 +22,7 @@
 namespace letter::check {
 namespace {
 
-constexpr int kLeastRows = TtyDisplay::kLeastRows;
+constexpr int kLeastRows = kLeastTerminalRows;
 
 std::string UsageText(const std::string& sample_disk) {
   return "Usage: letter-check [--quiet] [--rows N] [DRIVE]\n"

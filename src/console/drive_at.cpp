@@ -31,20 +31,6 @@ constexpr KindRule kRules[] = {
 };
 
 #if defined(LETTER_BUILD_DIR)
-// The program's own file, by the link the system keeps to it.
-std::string RunningProgram() {
-  char buffer[4096];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return {};
-  return std::string(buffer, static_cast<size_t>(length));
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool SameFolder(const std::string& a, const std::string& b) {
   struct stat first, second;
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
@@ -58,6 +44,17 @@ bool IsFolder(const std::string& path) {
 #endif
 
 }  // namespace
+
+std::string RunningProgramFolder() {
+  // The program's own file, by the link the system keeps to it.
+  char buffer[4096];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  const std::string program(buffer, static_cast<size_t>(length));
+  const size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : program.substr(0, slash);
+}
 
 PathLook LookAtPath(const std::string& path) {
   struct stat status;
@@ -100,9 +97,8 @@ DefaultDrive ChooseDefaultDrive(const std::string& working_folder, const std::ve
 std::string SampleDisk() {
 #if defined(LETTER_BUILD_DIR) && defined(LETTER_SOURCE_DISK) && defined(LETTER_INSTALLED_DISK) && \
     defined(LETTER_INSTALLED_DISK_FROM_PROGRAM)
-  const std::string program = RunningProgram();
-  if (program.empty()) return {};
-  const std::string folder = FolderOf(program);
+  const std::string folder = RunningProgramFolder();
+  if (folder.empty()) return {};
   // Built and not installed: the disk is still where the sources are.
   if (SameFolder(folder, LETTER_BUILD_DIR)) return IsFolder(LETTER_SOURCE_DISK) ? LETTER_SOURCE_DISK : "";
   // Installed: the disk lies where the install put it beside the program, so

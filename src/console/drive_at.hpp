@@ -57,6 +57,10 @@ struct DefaultDrive {
 // folder all the same.
 DefaultDrive ChooseDefaultDrive(const std::string& working_folder, const std::vector<std::string_view>& names);
 
+// The folder the running program's file is in; empty when the system does
+// not say. What came with the program is found from there.
+std::string RunningProgramFolder();
+
 // The sample disk that came with the running program: the source tree's for
 // a program run from the folder it was built in, the installed one beside an
 // installed program. Empty when there is none.

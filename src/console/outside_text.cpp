@@ -44,6 +44,16 @@ bool IsControl(char32_t code_point) {
 
 }  // namespace
 
+bool IsPrintableText(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    char32_t code_point = 0;
+    const size_t length = Utf8SequenceAt(bytes, at, &code_point);
+    if (length == 0 || IsControl(code_point)) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string OutsideText(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -64,14 +74,7 @@ std::string OutsideText(std::string_view bytes) {
   return out;
 }
 
-std::string Quoted(std::string_view bytes) {
-  // Built in place: g++ 12 at -O3 takes "'" + a string for an overlapping
-  // copy and warns (-Wrestrict, its bug 105329).
-  std::string quoted(1, '\'');
-  quoted += OutsideText(bytes);
-  quoted += '\'';
-  return quoted;
-}
+std::string Quoted(std::string_view bytes) { return "'" + OutsideText(bytes) + "'"; }
 
 std::string OutsideCp437Text(std::string_view cp437) {
   std::string utf8;
@@ -96,7 +99,7 @@ std::string ShellWord(std::string_view path) {
           std::string::npos) {
     return word;
   }
-  if (OutsideText(word) == word && word.find('\\') == std::string::npos) {
+  if (IsPrintableText(word) && word.find('\\') == std::string::npos) {
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

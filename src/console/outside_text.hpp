@@ -21,6 +21,10 @@ std::string OutsideText(std::string_view bytes);
 // begins and ends is seen, blanks and all.
 std::string Quoted(std::string_view bytes);
 
+// Whether `bytes` is valid UTF-8 with no C0 or C1 control and no DEL: text
+// that OutsideText leaves as it is but for doubling its backslashes.
+bool IsPrintableText(std::string_view bytes);
+
 // Text in code page 437 (what the reader typed into the letter's line) as the
 // glyphs the PC showed for it, quoted as OutsideText quotes.
 std::string OutsideCp437Text(std::string_view cp437);

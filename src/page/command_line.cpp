@@ -54,22 +54,6 @@ constexpr const char* kUsageText =
 
 constexpr const char* kTryHelp = "; try 'letter-page --help'\n";
 
-// Printable UTF-8 only: the title goes into the page as text.
-bool IsPlainText(std::string_view text) {
-  std::string doubled;
-  for (char c : text) {
-    doubled.push_back(c);
-    if (c == '\\') doubled.push_back('\\');
-  }
-  return OutsideText(text) == doubled;
-}
-
-std::string Folder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The installed page, beside the program as the install lays it out (also
 // when it is staged elsewhere); then the build tree's own page.
 std::vector<std::string> TemplatePlaces() {
@@ -78,10 +62,7 @@ std::vector<std::string> TemplatePlaces() {
     places.emplace_back(given);
     return places;
   }
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    const std::string folder = Folder(std::string(self, static_cast<size_t>(length)));
+  if (const std::string folder = RunningProgramFolder(); !folder.empty()) {
     places.push_back(folder + "/" + LETTER_TEMPLATE_FROM_BINDIR);
     places.push_back(folder + "/web/letter.html");
   }
@@ -175,7 +156,7 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        err << "letter-page: " << argument << " needs a value" << kTryHelp;
+        err << "letter-page: " << Quoted(argument) << " needs a value" << kTryHelp;
         return kNotWritten;
       }
       (is_output ? output : title) = value;
@@ -188,7 +169,8 @@ int PageMain(const std::vector<std::string>& arguments, std::ostream& out, std::
     err << "letter-page: one drive at a time" << kTryHelp;
     return kNotWritten;
   }
-  if (!IsPlainText(title)) {
+  // Printable UTF-8 only: the title goes into the page as text.
+  if (!IsPrintableText(title)) {
     err << "letter-page: the title " << Quoted(title)
         << " holds control characters or bytes that are not UTF-8; give it as plain text\n";
     return kNotWritten;

@@ -161,19 +161,12 @@ std::optional<std::string> FrameEncoder::Along(const Draft& draft, int row, std:
       if (const std::string& left = Code(kBackward, -by); !left.empty()) consider(left);
     }
   }
-  // From the row's start: a carriage return, then across. Each is built in
-  // place: g++ 12 at -O3 takes "\r" + a string for an overlapping copy
-  // (-Wrestrict, its bug 105329).
-  const auto from_start = [](const std::string& across) {
-    std::string move(1, '\r');
-    move += across;
-    return move;
-  };
+  // From the row's start: a carriage return, then across.
   if (room() > 1) {
-    if (std::optional<std::string> again = Resend(draft, row, 0, column, room() - 1)) consider(from_start(*again));
-    if (const std::string& right = Code(kForward, column); !right.empty()) consider(from_start(right));
+    if (std::optional<std::string> again = Resend(draft, row, 0, column, room() - 1)) consider("\r" + *again);
+    if (const std::string& right = Code(kForward, column); !right.empty()) consider("\r" + right);
     if (!codes_.forward.empty() && 1 + codes_.forward.size() * static_cast<size_t>(column) < room()) {
-      consider(from_start(Repeated(codes_.forward, column)));
+      consider("\r" + Repeated(codes_.forward, column));
     }
   }
   return best;

@@ -138,8 +138,7 @@ int main(int argc, char** argv) {
   std::string checker = "letter-check";
   if (command.drive) {
     path = AbsolutePath(working_folder, *command.drive);
-    checker += ' ';
-    checker += ShellWord(*command.drive);
+    checker += " " + ShellWord(*command.drive);
   } else {
     // letter-check, run where the letter was, chooses the same drive A.
     path = DefaultDriveA(working_folder);

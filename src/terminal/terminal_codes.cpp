@@ -42,7 +42,6 @@ constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kEraseLine[] = "\x1b[K";
 constexpr char kEraseBelow[] = "\x1b[J";
 constexpr char kForward[] = "\x1b[C";
-// One byte each, taken as a character (see the bell below).
 constexpr char kBackward[] = "\b";
 constexpr char kUp[] = "\x1b[A";
 constexpr char kDown[] = "\n";
@@ -216,17 +215,15 @@ TerminalCodes TerminalCodes::Ansi() {
   codes.bold = ansi::kBold;
   codes.underline = ansi::kUnderline;
   codes.standout = ansi::kStandout;
-  // As a character: g++ 12 at -O3 takes a one-byte literal copied into the
-  // string for an overlapping copy and warns (-Wrestrict, its bug 105329).
-  codes.bell = ansi::kBell[0];
+  codes.bell = ansi::kBell;
   codes.show_cursor = ansi::kShowCursor;
   codes.hide_cursor = ansi::kHideCursor;
   codes.erase_line = ansi::kEraseLine;
   codes.erase_below = ansi::kEraseBelow;
   codes.forward = ansi::kForward;
-  codes.backward = ansi::kBackward[0];
+  codes.backward = ansi::kBackward;
   codes.up = ansi::kUp;
-  codes.down = ansi::kDown[0];
+  codes.down = ansi::kDown;
   codes.cursor_forward_ = ansi::kCursorForward;
   codes.cursor_backward_ = ansi::kCursorBackward;
   codes.cursor_up_ = ansi::kCursorUp;

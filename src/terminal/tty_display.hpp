@@ -18,13 +18,14 @@
 #include "terminal/frame_encoder.hpp"
 #include "terminal/terminal_codes.hpp"
 #include "terminal/terminal_output.hpp"
+#include "terminal/window.hpp"
 
 namespace letter {
 
 class TtyDisplay {
  public:
   // The smallest terminal the letter is shown on; below it, a notice.
-  static constexpr int kLeastRows = 23;
+  static constexpr int kLeastRows = kLeastTerminalRows;
 
   TtyDisplay(TerminalOutput& output, TerminalCodes codes, bool utf8);
 

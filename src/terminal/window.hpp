@@ -13,6 +13,10 @@
 
 namespace letter {
 
+// The fewest rows a terminal may have for the letter to be shown on it; below
+// that, a notice.
+inline constexpr int kLeastTerminalRows = 23;
+
 struct Window {
   int rows = 0;                              // terminal rows the screen takes
   std::array<int, Screen::kRows> shows{};    // terminal row -> screen row, in order

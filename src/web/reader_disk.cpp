@@ -94,8 +94,7 @@ EMSCRIPTEN_KEEPALIVE const char* letter_check_reader(const char* image) {
   std::string findings;
   int missing = 0;
   for (const letter::check::Finding& finding : letter::check::CheckDisk(disk)) {
-    std::unique_ptr<letter::DriveFile> file;
-    if (disk.drive().Open(finding.file, &file) == letter::kFileNotFound) {
+    if (finding.kind == letter::check::Kind::kCannotOpen && finding.dos_error == letter::kFileNotFound) {
       ++missing;
       continue;
     }
