@@ -178,13 +178,28 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
     std::mt19937 random(6);
     for (int round = 0; round < 400; ++round) {
       const Screen used = UsedScreen(random);
-      const std::string text = RandomLines(random, round);
-      Screen lines = used, bytes = used;
+      std::string text = RandomLines(random, round);
+      // Prose with nothing in it that acts but its line ends, over more
+      // than a screen, so that what is told of it is used.
+      if (round % 3 == 2) {
+        text.clear();
+        for (size_t length = 2000 + random() % 130000; text.size() < length;) text += Paragraph(random);
+        text.resize(std::min<size_t>(text.size(), Console::kWritesPerShow - random() % 2));
+        if (text.back() == '\r' && random() % 2 == 0) text.pop_back();
+      }
+      Screen lines = used, bytes = used, told = used;
       lines.PutLines(Bytes(text), text.size());
       PutLinesByteByByte(bytes, text);
       const std::string what = "round " + std::to_string(round) + ", " + std::to_string(text.size()) + " bytes";
       ExpectSameScreen(lines, bytes, what);
       ExpectSameCounts(lines, used, bytes, used, what);
+      // Told what the data file's scan finds of the same bytes.
+      const text_scan::Lines found = text_scan::Active().find_lines(Bytes(text), text.size(), DosTextFile::kAllLines);
+      if (found.length == text.size()) {
+        told.PutLines(Bytes(text), text.size(), {found.plain, found.ends, found.wraps});
+        ExpectSameScreen(told, bytes, what + ", told its shape");
+        ExpectSameCounts(told, used, bytes, used, what + ", told its shape");
+      }
       // What lies beyond the cells written stays blank when written again.
       for (Screen* screen : {&lines, &bytes}) screen->Put('x');
       ExpectSameScreen(lines, bytes, what + " after one more byte");
@@ -370,6 +385,13 @@ TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
         if (round >= 10 && round % 4 == 2) {
           content = Mix(random, view.paged ? 20000 + random() % 20000 : kBuffer + random() % (2 * kBuffer));
         }
+        // Prose over several reads, its lines astride their edges.
+        if (round >= 10 && round % 4 == 3) {
+          content.clear();
+          for (size_t length = view.paged ? 20000 : kBuffer + random() % (2 * kBuffer); content.size() < length;) {
+            content += Paragraph(random);
+          }
+        }
         MemoryDrive drive;
         drive.Add(view.name, content);
         MemoryDrive reference_drive;
@@ -411,18 +433,36 @@ TEST(Runs, TheViewersEndAsCopyingThroughChByteByByte) {
 // at every offset into a vector.
 bool ActsOnScreen(uint8_t byte) { return byte == '\a' || byte == '\b' || byte == '\n' || byte == '\r'; }
 
+text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
+                                 std::vector<text_scan::Checkpoint>* checkpoints);
+
+// Lines are plain where nothing in them acts but their line ends; what they
+// wrap is what their rows, written from column 0, are beyond those.
 text_scan::Lines FindLinesOneByOne(const uint8_t* bytes, size_t count, size_t limit) {
-  text_scan::Lines lines{count, 0, count, false};
+  text_scan::Lines lines{count, 0, count, false, false, 0};
   for (size_t at = 0; at < count; ++at) {
-    if (bytes[at] == kCtrlZ) return {at, lines.ends, lines.last_character, true};
+    if (bytes[at] == kCtrlZ) {
+      lines = {at, lines.ends, lines.last_character, true, false, 0};
+      break;
+    }
     if (bytes[at] == '\r') {
       if (++lines.ends == limit) {
         const size_t end = at + 1 < count && bytes[at + 1] == '\n' ? at + 2 : at + 1;
-        return {end, lines.ends, lines.last_character, false};
+        lines = {end, lines.ends, lines.last_character, false, false, 0};
+        break;
       }
     } else if (bytes[at] != '\n' || at == 0 || bytes[at - 1] != '\r') {
       lines.last_character = at;
     }
+  }
+  lines.plain = true;
+  for (size_t at = 0; at < lines.length; ++at) {
+    const uint8_t byte = bytes[at];
+    if (byte == '\a' || byte == '\b' || (byte == '\n' && (at == 0 || bytes[at - 1] != '\r'))) lines.plain = false;
+  }
+  if (lines.plain) {
+    std::vector<text_scan::Checkpoint> checkpoints;
+    lines.wraps = MotionOneByOne(bytes, lines.length, 0, &checkpoints).rows - lines.ends;
   }
   return lines;
 }
@@ -478,6 +518,16 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         }
         block[random() % block.size()] = "\a\b\n\rq"[random() % 5];
       }
+      // Lines of prose around the width of the screen, now and then one
+      // that is not plain.
+      if (round % 7 == 3) {
+        block.clear();
+        for (int lines = static_cast<int>(random() % 12); lines >= 0; --lines) {
+          block += std::string(random() % 12 == 0 ? random() % 300 : 60 + random() % 25, 'p');
+          block += random() % 8 == 0 ? "\r" : "\r\n";
+        }
+        if (random() % 3 == 0) block[random() % block.size()] = "\a\b\n\x1a"[random() % 4];
+      }
       const size_t offset = random() % 40;
       const std::string padded = std::string(offset, '\r') + block;
       const uint8_t* bytes = Bytes(padded) + offset;
@@ -501,7 +551,7 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
         ASSERT_EQ(attributes[i], 0xEE) << what << ": stored past the slack";
       }
 
-      const size_t from = round % 7 == 2 ? random() % 4 : random() % count;
+      const size_t from = round % 7 == 2 ? std::min<size_t>(random() % 4, count - 1) : random() % count;
       size_t run = 1;
       while (from + run < count && bytes[from + run] == bytes[from]) ++run;
       EXPECT_EQ(scan.run_length(bytes + from, count - from), run) << what;
@@ -518,10 +568,25 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
       EXPECT_EQ(lines.length, expected_lines.length) << what << " limit " << limit;
       EXPECT_EQ(lines.ends, expected_lines.ends) << what << " limit " << limit;
       EXPECT_EQ(lines.ended, expected_lines.ended) << what << " limit " << limit;
+      EXPECT_EQ(lines.plain, expected_lines.plain) << what << " limit " << limit;
+      if (lines.plain) {
+        EXPECT_EQ(lines.wraps, expected_lines.wraps) << what << " limit " << limit;
+      }
       EXPECT_EQ(lines.last_character < lines.length, expected_lines.last_character < expected_lines.length) << what;
       if (expected_lines.last_character < expected_lines.length) {
         EXPECT_EQ(lines.last_character, expected_lines.last_character) << what << " limit " << limit;
       }
+
+      const uint8_t sought = "\r\na"[round % 3];
+      const size_t nth = 1 + random() % 40;
+      size_t last = count;
+      for (size_t at = count, seen = 0; at-- > 0;) {
+        if (bytes[at] == sought && ++seen == nth) {
+          last = at;
+          break;
+        }
+      }
+      EXPECT_EQ(scan.find_last(bytes, count, sought, nth), last) << what << " nth " << nth;
 
       const int column = static_cast<int>(random() % Screen::kColumns);
       const size_t every = text_scan::kCheckpointBytes;

@@ -38,14 +38,15 @@ void Console::WriteText(std::string_view text, int width) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
 }
 
-void Console::WriteLines(const uint8_t* bytes, size_t count) {
+void Console::WriteLines(const uint8_t* bytes, size_t count, text_scan::Shape shape) {
   while (count > 0) {
     CheckInterrupt();
     size_t chunk = std::min(count, static_cast<size_t>(kWritesPerShow));
     // A line end lands whole: a carriage return that ends a chunk must not
     // lose its line feed to the next.
     if (chunk < count && bytes[chunk - 1] == '\r' && bytes[chunk] == '\n') ++chunk;
-    screen_.PutLines(bytes, chunk);
+    // What was found of the whole holds for a part only in part.
+    screen_.PutLines(bytes, chunk, chunk == count ? shape : text_scan::Shape{});
     bytes += chunk;
     count -= chunk;
     writes_since_show_ += static_cast<int>(chunk);

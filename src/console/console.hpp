@@ -73,8 +73,9 @@ class Console {
   // WriteChar for each byte, with a carriage return and the line feed right
   // after it written as WriteLine. The interrupt flag is looked at before
   // every kWritesPerShow bytes, which land at once, and the display is
-  // offered the screen once they are all there.
-  void WriteLines(const uint8_t* bytes, size_t count);
+  // offered the screen once they are all there. `shape` is what a scan of
+  // the bytes found, if any (see Screen::PutLines).
+  void WriteLines(const uint8_t* bytes, size_t count, text_scan::Shape shape = {});
   void WriteLine() {
     WriteChar('\r');
     WriteChar('\n');

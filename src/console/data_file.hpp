@@ -17,6 +17,7 @@
 
 #include "console/drive.hpp"
 #include "console/stops.hpp"
+#include "console/text_scan.hpp"
 
 namespace letter {
 
@@ -69,6 +70,8 @@ class DosTextFile {
     bool open;
     // The last byte that is not part of a line end, if any is.
     std::optional<uint8_t> last_character;
+    // What the screen may be told of them (see text_scan::Lines::plain).
+    text_scan::Shape shape;
   };
   Lines NextLines(size_t limit, Place at);
   static constexpr size_t kAllLines = static_cast<size_t>(-1);

@@ -98,9 +98,10 @@ void Screen::Put(uint8_t byte) {
   }
 }
 
-void Screen::PutLines(const uint8_t* bytes, size_t count) {
+void Screen::PutLines(const uint8_t* bytes, size_t count, text_scan::Shape shape) {
   ++changes_;
   const text_scan::Kernels& scan = text_scan::Active();
+  if (shape.plain && count <= kHidingWindow && count > kWorthHiding) return PutPlainWindow(scan, bytes, count, shape);
   while (count > 0) {
     size_t window = std::min(count, kHidingWindow);
     // A line end lands whole in one window.
@@ -141,6 +142,26 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
   size_t start = block * text_scan::kCheckpointBytes;
   // The cursor is past a carriage return there, and past its line feed too.
   if (bytes[start - 1] == '\r' && bytes[start] == '\n') ++start;
+  Write(scan, bytes + start, count - start);
+}
+
+void Screen::PutPlainWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count,
+                            text_scan::Shape shape) {
+  // Past the 25th carriage return from the end, every row is in sight.
+  size_t start = scan.find_last(bytes, count, '\r', kRows);
+  if (start == count) return PutWindow(scan, bytes, count);
+  start += start + 1 < count && bytes[start + 1] == '\n' ? 2 : 1;
+  // The first line goes on from the cursor's column, not from column 0.
+  const uint64_t first_line = scan.find_act(bytes, count);
+  uint64_t wraps = shape.wraps - first_line / kColumns + (cursor_column_ + first_line) / kColumns;
+  // The lines from there on start in column 0 and wrap there as well.
+  for (size_t at = start; at < count;) {
+    const size_t line = scan.find_act(bytes + at, count - at);
+    wraps -= line / kColumns;
+    at += line + (at + line + 1 < count && bytes[at + line + 1] == '\n' ? 2 : 1);
+  }
+  LineFeed(shape.ends - (kRows - 1) + wraps);
+  cursor_column_ = 0;
   Write(scan, bytes + start, count - start);
 }
 

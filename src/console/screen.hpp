@@ -38,8 +38,9 @@ class Screen {
   // part of that end. The caller sees to it that a carriage return last among
   // the bytes has no line feed after it. Glyphs land a row at a time, a run
   // of one byte that acts is taken whole, and what scrolls away before the
-  // call returns is never written into cells.
-  void PutLines(const uint8_t* bytes, size_t count);
+  // call returns is never written into cells. A caller that has scanned the
+  // bytes may say what it found (`shape`), which spares looking again.
+  void PutLines(const uint8_t* bytes, size_t count, text_scan::Shape shape = {});
 
   // Cells and cursor are addressed from 0; row 0 is the top row.
   Cell At(int row, int column) const {
@@ -112,6 +113,9 @@ class Screen {
   // Up to kHidingWindow bytes of lines: the cursor's way through those that
   // end on rows scrolled away by the end, then the rest into cells.
   void PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
+  // The same for plain lines (see text_scan::Lines::plain): the rows they
+  // move down are known, and the last of them are found from the end.
+  void PutPlainWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, text_scan::Shape shape);
   void Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
   // The glyphs at the cursor, up to the first byte that acts or the end of
   // the row, whichever comes first; returns how many.

@@ -54,6 +54,7 @@ struct Lanes {
   static uint64_t Bits(Vector marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
   static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
   static Vector Others(Vector lanes) { return Same(lanes, kBell) | Same(lanes, kBackspace); }
+  static Vector Stops(Vector lanes) { return Others(lanes) | Same(lanes, kEndOfText); }
   static uint64_t Acts(Vector lanes) {
     return Bits(Others(lanes) | Same(lanes, kLineFeed) | Same(lanes, kCarriageReturn));
   }
@@ -92,6 +93,7 @@ struct Lanes {
   static bool Any(Vector marks) { return _mm_movemask_epi8(marks) != 0; }
   static uint64_t Equal(Vector lanes, uint8_t byte) { return Bits(Same(lanes, byte)); }
   static Vector Others(Vector lanes) { return Or(Same(lanes, kBell), Same(lanes, kBackspace)); }
+  static Vector Stops(Vector lanes) { return Or(Others(lanes), Same(lanes, kEndOfText)); }
   static uint64_t Acts(Vector lanes) {
     return Bits(Or(Others(lanes), Or(Same(lanes, kLineFeed), Same(lanes, kCarriageReturn))));
   }
@@ -130,6 +132,14 @@ struct Lanes {
   LANES_TARGET static Vector Others(Vector lanes) {
     const __m256i table = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1,
                                            -1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1);
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, lanes), lanes);
+  }
+  // The same with Ctrl-Z, in the place of its low four bits, where no other
+  // byte below 16 can match it.
+  LANES_TARGET static Vector Stops(Vector lanes) {
+    const __m256i table =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kEndOfText, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, kBell, kBackspace, -1, kEndOfText, -1, -1, -1, -1, -1);
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, lanes), lanes);
   }
   // A byte acts when the table, looked up by its low four bits, gives the
@@ -189,6 +199,8 @@ struct Lanes {
     const v128_t table = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1);
     return wasm_i8x16_eq(wasm_i8x16_swizzle(table, lanes), lanes);
   }
+  // Ctrl-Z is past the table's reach.
+  static Vector Stops(Vector lanes) { return Or(Others(lanes), Same(lanes, kEndOfText)); }
   static uint64_t Acts(Vector lanes) {
     const v128_t table = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
                                          kCarriageReturn, -1, -1);

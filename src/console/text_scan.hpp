@@ -22,6 +22,21 @@ struct Lines {
   size_t ends;            // how many carriage returns end lines among them
   size_t last_character;  // the last byte that is not part of a line end; `length` or more when none is
   bool ended;             // a Ctrl-Z stops them: the text ends there
+  // Nothing in them but glyphs and line ends: no bell, no backspace and no
+  // line feed but the one right after a carriage return. Written from
+  // column 0, such lines move the cursor down once for each carriage return
+  // and once for every 80 glyphs of a line, as `wraps` counts them; counted
+  // only while they are plain.
+  bool plain;
+  size_t wraps;
+};
+
+// What the writer of lines may be told of them, as the scan of a data file
+// found them (see Lines::plain): `ends` is their carriage returns.
+struct Shape {
+  bool plain = false;
+  size_t ends = 0;
+  size_t wraps = 0;
 };
 
 // What bytes do to the cursor, without the cells (see Kernels::cursor_motion).
@@ -62,6 +77,9 @@ struct Kernels {
   // carriage return is part of its line end; the first byte is taken to
   // follow none.
   Lines (*find_lines)(const uint8_t* bytes, size_t count, size_t limit);
+  // Where the `nth` `byte` counted back from the end is among `count` (the
+  // last is the first); `count` when there are fewer.
+  size_t (*find_last)(const uint8_t* bytes, size_t count, uint8_t byte, size_t nth);
   // What writing `count` bytes of a text file's lines does to a cursor that
   // starts in `column` of an 80-column screen, as Screen::PutLines writes
   // them, cells apart: every carriage return a line end (with the line feed

@@ -31,7 +31,7 @@ int Letter::CopyLines(size_t limit) {
   while (copied < limit) {
     const DosTextFile::Lines lines = data_file_.NextLines(limit - copied, Place::Here());
     if (lines.bytes.empty()) break;
-    console_.WriteLines(lines.bytes.data(), lines.bytes.size());
+    console_.WriteLines(lines.bytes.data(), lines.bytes.size(), lines.shape);
     if (lines.last_character) globals_.Ch = *lines.last_character;
     copied += lines.ends;
     open = lines.open;
