@@ -186,6 +186,10 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
         for (size_t length = 2000 + random() % 130000; text.size() < length;) text += Paragraph(random);
         text.resize(std::min<size_t>(text.size(), Console::kWritesPerShow - random() % 2));
         if (text.back() == '\r' && random() % 2 == 0) text.pop_back();
+        // Or glyphs with no line end at all, one line from the cursor on.
+        if (round % 6 == 5) {
+          for (char& c : text) c = static_cast<char>('!' + random() % 90);
+        }
       }
       Screen lines = used, bytes = used, told = used;
       lines.PutLines(Bytes(text), text.size());

@@ -121,7 +121,12 @@ void Screen::PutLines(const uint8_t* bytes, size_t count, text_scan::Shape shape
 void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   if (count <= kWorthHiding) return Write(scan, bytes, count);
   // A window of nothing but one byte that acts is one run, taken at once.
-  if (Acts(bytes[0]) && scan.run_length(bytes, count) == count) return Write(scan, bytes, count);
+  if (Acts(bytes[0])) {
+    if (const size_t run = scan.run_length(bytes, count); run == count) {
+      PutRun(bytes, count, run);
+      return;
+    }
+  }
   std::array<text_scan::Checkpoint, kHidingWindow / text_scan::kCheckpointBytes + 2> checkpoints;
   const text_scan::Motion motion = scan.cursor_motion(bytes, count, cursor_column_, checkpoints.data());
   // However far down the cursor starts, all it passes at the end's last 24
@@ -147,6 +152,17 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
 
 void Screen::PutPlainWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count,
                             text_scan::Shape shape) {
+  if (shape.ends == 0) {
+    // Glyphs alone, one line from the cursor on: the last rows are the
+    // last whole rows of glyphs and what is left over.
+    const uint64_t reached = static_cast<uint64_t>(cursor_column_) + count;
+    const uint64_t rows = reached / kColumns;
+    if (rows < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
+    const size_t start = count - static_cast<size_t>(reached % kColumns) - (kRows - 1) * kColumns;
+    LineFeed(rows - (kRows - 1));
+    cursor_column_ = 0;
+    return Write(scan, bytes + start, count - start);
+  }
   // Past the 25th carriage return from the end, every row is in sight.
   size_t start = scan.find_last(bytes, count, '\r', kRows);
   if (start == count) return PutWindow(scan, bytes, count);
@@ -260,10 +276,12 @@ size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, s
 }
 
 size_t Screen::PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
-  const uint8_t byte = bytes[0];
   // Most runs are one byte long.
-  const size_t run = count > 1 && bytes[1] == byte ? scan.run_length(bytes, count) : 1;
-  switch (byte) {
+  return PutRun(bytes, count, count > 1 && bytes[1] == bytes[0] ? scan.run_length(bytes, count) : 1);
+}
+
+size_t Screen::PutRun(const uint8_t* bytes, size_t count, size_t run) {
+  switch (bytes[0]) {
     case '\n':
       LineFeed(run);
       return run;

@@ -126,6 +126,8 @@ class Screen {
   // The run of the byte that acts at `bytes`; returns its length, with the
   // line feed of a line end.
   size_t PutActing(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
+  // The same for a run already measured, `run` bytes long.
+  size_t PutRun(const uint8_t* bytes, size_t count, size_t run);
 
   std::array<Row, kRows> rows_{};
   int top_ = 0;
