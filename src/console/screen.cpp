@@ -150,33 +150,72 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
   Write(scan, bytes + start, count - start);
 }
 
+namespace {
+
+// What plain bytes (see text_scan::Lines::plain) hold up to their first
+// carriage return, or their end: glyphs and lone line feeds.
+struct PlainLine {
+  size_t length;  // up to the carriage return
+  uint64_t glyphs;
+  uint64_t feeds;
+};
+
+PlainLine FirstPlainLine(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
+  PlainLine line{0, 0, 0};
+  for (;;) {
+    const size_t glyphs = scan.find_act(bytes + line.length, count - line.length);
+    line.glyphs += glyphs;
+    line.length += glyphs;
+    if (line.length == count || bytes[line.length] == '\r') return line;
+    ++line.feeds;
+    ++line.length;
+  }
+}
+
+}  // namespace
+
 void Screen::PutPlainWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count,
                             text_scan::Shape shape) {
+  constexpr size_t kAbove = kRows - 1;  // rows in sight above the cursor's
   if (shape.ends == 0) {
-    // Glyphs alone, one line from the cursor on: the last rows are the
-    // last whole rows of glyphs and what is left over.
-    const uint64_t reached = static_cast<uint64_t>(cursor_column_) + count;
-    const uint64_t rows = reached / kColumns;
-    if (rows < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
-    const size_t start = count - static_cast<size_t>(reached % kColumns) - (kRows - 1) * kColumns;
-    LineFeed(rows - (kRows - 1));
-    cursor_column_ = 0;
-    return Write(scan, bytes + start, count - start);
+    // One line from the cursor on, however long: its column goes on
+    // through its line feeds, so it is the glyphs before it that place the
+    // cursor, wherever the writing starts.
+    const auto start_after = [&](size_t start, uint64_t feeds_before) {
+      const uint64_t reached = static_cast<uint64_t>(cursor_column_) + (start - feeds_before);
+      LineFeed(feeds_before + reached / kColumns);
+      cursor_column_ = static_cast<int>(reached % kColumns);
+      Write(scan, bytes + start, count - start);
+    };
+    if (shape.feeds >= static_cast<size_t>(kRows)) {
+      // After the 25th line feed from the end.
+      return start_after(scan.find_last(bytes, count, '\n', kRows) + 1, shape.feeds - kAbove);
+    }
+    if (shape.feeds == 0) {
+      // Glyphs alone: the last rows are the last whole rows of glyphs and
+      // what is left over.
+      const uint64_t reached = static_cast<uint64_t>(cursor_column_) + count;
+      if (reached / kColumns < static_cast<uint64_t>(kRows)) return Write(scan, bytes, count);
+      return start_after(count - static_cast<size_t>(reached % kColumns) - kAbove * kColumns, 0);
+    }
+    return PutWindow(scan, bytes, count);
   }
   // Past the 25th carriage return from the end, every row is in sight.
   size_t start = scan.find_last(bytes, count, '\r', kRows);
   if (start == count) return PutWindow(scan, bytes, count);
   start += start + 1 < count && bytes[start + 1] == '\n' ? 2 : 1;
   // The first line goes on from the cursor's column, not from column 0.
-  const uint64_t first_line = scan.find_act(bytes, count);
-  uint64_t wraps = shape.wraps - first_line / kColumns + (cursor_column_ + first_line) / kColumns;
+  const PlainLine first = FirstPlainLine(scan, bytes, count);
+  uint64_t wraps = shape.wraps - first.glyphs / kColumns + (cursor_column_ + first.glyphs) / kColumns;
+  uint64_t feeds = shape.feeds;
   // The lines from there on start in column 0 and wrap there as well.
   for (size_t at = start; at < count;) {
-    const size_t line = scan.find_act(bytes + at, count - at);
-    wraps -= line / kColumns;
-    at += line + (at + line + 1 < count && bytes[at + line + 1] == '\n' ? 2 : 1);
+    const PlainLine line = FirstPlainLine(scan, bytes + at, count - at);
+    wraps -= line.glyphs / kColumns;
+    feeds -= line.feeds;
+    at += line.length + (at + line.length + 1 < count && bytes[at + line.length + 1] == '\n' ? 2 : 1);
   }
-  LineFeed(shape.ends - (kRows - 1) + wraps);
+  LineFeed(shape.ends - kAbove + feeds + wraps);
   cursor_column_ = 0;
   Write(scan, bytes + start, count - start);
 }

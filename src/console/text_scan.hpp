@@ -22,12 +22,14 @@ struct Lines {
   size_t ends;            // how many carriage returns end lines among them
   size_t last_character;  // the last byte that is not part of a line end; `length` or more when none is
   bool ended;             // a Ctrl-Z stops them: the text ends there
-  // Nothing in them but glyphs and line ends: no bell, no backspace and no
-  // line feed but the one right after a carriage return. Written from
-  // column 0, such lines move the cursor down once for each carriage return
-  // and once for every 80 glyphs of a line, as `wraps` counts them; counted
-  // only while they are plain.
+  // Nothing in them acts but carriage returns and line feeds: no bell and
+  // no backspace. Written from column 0, such lines move the cursor down
+  // once for each carriage return, once for each line feed that is not
+  // right after one (`feeds`), which leaves the column, and once for every
+  // 80 glyphs from one carriage return to the next (`wraps`); both counted
+  // only while the lines are plain.
   bool plain;
+  size_t feeds;
   size_t wraps;
 };
 
@@ -36,6 +38,7 @@ struct Lines {
 struct Shape {
   bool plain = false;
   size_t ends = 0;
+  size_t feeds = 0;
   size_t wraps = 0;
 };
 
