@@ -48,7 +48,9 @@ Module.letterFileName = (name) => {
 
 Module.letterOpenFile = (index) => {
   const handle = nextHandle++;
-  openFiles.set(handle, { file: readerDisk.list[index], reader: null, chunk: null, at: 0, ended: false });
+  openFiles.set(handle, {
+    file: readerDisk.list[index], reader: null, pending: [], chunks: [], at: 0, queued: 0, ended: false,
+  });
   return handle;
 };
 
@@ -58,33 +60,71 @@ Module.letterCloseFile = (handle) => {
   if (open && open.reader) open.reader.cancel().catch(() => {});
 };
 
-// The next bytes of the file's stream, as many as asked for until it ends:
-// the browser's own sequential read, with no copy but the one into the
-// module's buffer.
+// The file's stream is read ahead, READ_AHEAD bytes at a time, so that the
+// module waits for the browser once for many of its reads: each wait
+// unwinds and rewinds its stack. What is read ahead is handed over as the
+// module asks, with no copy but the one into its buffer. While the module
+// works, READS_AHEAD more reads are asked of the stream, so that the browser
+// reads the file as the letter shows it, not in turns with it.
+const READ_AHEAD = 4 << 20;
+const READS_AHEAD = 64;
+
+function takeQueued(open, buffer, size) {
+  let filled = 0;
+  while (filled < size && open.chunks.length > 0) {
+    const chunk = open.chunks[0];
+    const count = Math.min(size - filled, chunk.length - open.at);
+    HEAPU8.set(chunk.subarray(open.at, open.at + count), buffer + filled);
+    open.at += count;
+    open.queued -= count;
+    filled += count;
+    if (open.at === chunk.length) {
+      open.chunks.shift();
+      open.at = 0;
+    }
+  }
+  return filled;
+}
+
+// Reads asked of the stream before they are waited for; one that fails is
+// seen when it is waited for, or not at all once the file is closed.
+function askAhead(open, reads) {
+  while (open.pending.length < reads) {
+    const read = open.reader.read();
+    read.catch(() => {});
+    open.pending.push(read);
+  }
+}
+
+// The next bytes without waiting, or -2 when none are read ahead yet.
+Module.letterTakeFile = (handle, buffer, size) => {
+  const open = openFiles.get(handle);
+  if (open.queued === 0 && !open.ended) return -2;
+  return takeQueued(open, buffer, size);
+};
+
+// The next bytes of the file's stream, as many as asked for until it ends,
+// after reading ahead: the browser's own sequential read.
 Module.letterReadFile = async (handle, buffer, size) => {
   const open = openFiles.get(handle);
   try {
     if (open.reader === null) open.reader = open.file.blob.stream().getReader();
-    let filled = 0;
-    while (filled < size && !open.ended) {
-      if (open.chunk === null || open.at >= open.chunk.length) {
-        reading = true;
-        const next = await open.reader.read().finally(() => {
-          reading = false;
-        });
-        if (next.done) {
-          open.ended = true;
-          break;
-        }
-        open.chunk = next.value;
-        open.at = 0;
+    while (open.queued < Math.max(size, READ_AHEAD) && !open.ended) {
+      if (open.pending.length === 0) askAhead(open, 1);
+      reading = true;
+      const next = await open.pending.shift().finally(() => {
+        reading = false;
+      });
+      if (next.done) {
+        open.ended = true;
+        open.pending = [];
+      } else if (next.value.length > 0) {
+        open.chunks.push(next.value);
+        open.queued += next.value.length;
       }
-      const count = Math.min(size - filled, open.chunk.length - open.at);
-      HEAPU8.set(open.chunk.subarray(open.at, open.at + count), buffer + filled);
-      open.at += count;
-      filled += count;
     }
-    return filled;
+    if (!open.ended) askAhead(open, READS_AHEAD);
+    return takeQueued(open, buffer, size);
   } catch (error) {
     unreadable = { name: open.file.name, why: readError(error) };
     return -1;

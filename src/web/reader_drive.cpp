@@ -13,6 +13,8 @@
 EM_JS(int, FindReaderFile, (const char* name), { return Module.letterFindFile(UTF8ToString(name)); });
 EM_JS(int, OpenReaderFile, (int index), { return Module.letterOpenFile(index); });
 EM_JS(void, CloseReaderFile, (int handle), { Module.letterCloseFile(handle); });
+EM_JS(int, TakeReaderFile, (int handle, uint8_t* buffer, int size),
+      { return Module.letterTakeFile(handle, buffer, size); });
 EM_ASYNC_JS(int, ReadReaderFile, (int handle, uint8_t* buffer, int size), {
   return await Module.letterReadFile(handle, buffer, size);
 });
@@ -27,6 +29,9 @@ namespace {
 // The browser's reads are slower per call than a host's, so each asks for
 // much: the page fills the whole buffer from its stream.
 constexpr size_t kLargestRead = 1 << 22;
+// What TakeReaderFile answers when the page has read nothing ahead, and a
+// read must wait for the browser.
+constexpr int kNothingReadAhead = -2;
 
 class ReaderFile : public DriveFile {
  public:
@@ -34,7 +39,9 @@ class ReaderFile : public DriveFile {
   ~ReaderFile() override { CloseReaderFile(handle_); }
 
   int Read(uint8_t* buffer, size_t size, size_t* count) override {
-    const int got = ReadReaderFile(handle_, buffer, static_cast<int>(size < kLargestRead ? size : kLargestRead));
+    const int asked = static_cast<int>(size < kLargestRead ? size : kLargestRead);
+    int got = TakeReaderFile(handle_, buffer, asked);
+    if (got == kNothingReadAhead) got = ReadReaderFile(handle_, buffer, asked);
     if (got < 0) return kGeneralFailure;
     *count = static_cast<size_t>(got);
     return 0;

@@ -1093,7 +1093,12 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
   test('a large file is read where the browser keeps it, never copied into the module', async () => {
     const big = fs.mkdtempSync(path.join(os.tmpdir(), 'letter-big-'));
     const megabytes = 48;
-    fs.writeFileSync(path.join(big, 'NEWSPAPR.DAT'), Buffer.alloc(megabytes << 20, 'Paper Route line\r\n'));
+    // Numbered lines, so that the end on the screen shows the file was read
+    // in order, every read ahead of it handed over once.
+    const lines = Math.floor((megabytes << 20) / 26);
+    const text = Buffer.alloc(lines * 26);
+    for (let line = 0; line < lines; ++line) text.write(`Paper Route line ${String(line).padStart(7, '0')}\r\n`, line * 26);
+    fs.writeFileSync(path.join(big, 'NEWSPAPR.DAT'), text);
     const cdp = await page.context().newCDPSession(page);
     // What the tab holds, its typed arrays' memory included, after a
     // collection, and the module's own memory.
@@ -1112,7 +1117,11 @@ describe("drive A from the reader's files, told clearly", { timeout: 120000 }, (
       }
       // The story is read through to its end, and still nothing stays.
       await press('\r\r\r1\r1\r');
-      assert.ok((await rows()).includes('---- Press Enter ----'), 'the story is shown to its end');
+      const shown = await rows();
+      assert.ok(shown.includes('---- Press Enter ----'), 'the story is shown to its end');
+      const last = (back) => `Paper Route line ${String(lines - 1 - back).padStart(7, '0')}`;
+      const end = shown.indexOf(last(0));
+      assert.deepEqual(shown.slice(end - 15, end + 1), [...Array(16).keys()].map((back) => last(15 - back)));
       held.push(await memory());
       const mib = (b) => (b / (1 << 20)).toFixed(1);
       const heap = (held[3].heap - held[0].heap) / (1 << 20);
