@@ -111,6 +111,17 @@ def fat_image(work, story):
     return image
 
 
+def recache(path):
+    """Drops a file from the page cache and reads it back in large reads."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        while os.read(fd, 1 << 22):
+            pass
+    finally:
+        os.close(fd)
+
+
 def poem_folder(work):
     return folder_with(work, "poem", "just.dat", lambda path: write_poem(path, POEM_LINES), POEM_KEYS)
 
@@ -431,6 +442,11 @@ def main():
     if wanted("fat"):
         story = story_folder(work, "200mb", 200)
         image = fat_image(work, story)
+        # The image was written in mcopy's small pieces, which the kernel's
+        # page cache keeps as small pieces too; read back from the disk, both
+        # files are held alike, as a downloaded image would be.
+        for path in (image, os.path.join(story, "newspapr.dat")):
+            recache(path)
         ratios, image_s, folder_s = rounds_of(lambda: wall([letter, image], story, "keys"),
                                               lambda: wall([letter, story], story, "keys"), ROUNDS, runs=3)
         row(f"200 MB of prose from a FAT16 image with 8 KB clusters / from a folder, headless (medians "
