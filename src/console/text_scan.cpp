@@ -6,6 +6,9 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -153,9 +156,16 @@ struct Lanes {
 #undef LANES_TARGET
 }  // namespace avx2
 
+// The C library has asked the processor already, as it started; asking again
+// costs the start a few dozen microseconds in a virtual machine, where every
+// CPUID traps to the host.
 bool RunsAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
 }
 #endif
 
