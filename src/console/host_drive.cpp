@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,12 +97,19 @@ int OpenFolder(const std::string& path) {
 }
 
 // Only ASCII letters change case: DOS names have no others that would.
+// Whatever the locale says, so that drive A finds the same files whether or
+// not the locale has been read yet.
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string Lower(std::string_view name) {
   std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = LowerLetter(c);
   return lower;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerLetter(x) == LowerLetter(y); });
 }
 
 std::string Upper(std::string_view name) {
@@ -127,7 +133,7 @@ std::optional<std::string> FindIgnoringCase(int folder, const std::string& name)
   while (dirent* entry = readdir(dir)) {
     // The first in byte order, so that two spellings of one name always
     // resolve to the same file.
-    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (!best || *best > entry->d_name)) {
+    if (SameIgnoringCase(entry->d_name, name) && (!best || *best > entry->d_name)) {
       best = entry->d_name;
     }
   }
@@ -218,7 +224,7 @@ bool HostDrive::HoldsAnyOf(const std::vector<std::string_view>& names) const {
   bool held = false;
   while (dirent* entry = readdir(dir)) {
     for (std::string_view name : names) {
-      if (strcasecmp(entry->d_name, std::string(name).c_str()) == 0) held = true;
+      if (SameIgnoringCase(entry->d_name, name)) held = true;
     }
     if (held) break;
   }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -146,11 +145,10 @@ int main(int argc, char** argv) {
   DriveAt drive = OpenDriveAt(path);
   if (!drive.drive) return AnswerCommandLine(CannotUse(command.drive.value_or(path), drive.reason));
 
-  // The character set, and the words of the host's errors, are the locale's
-  // to say; every other category would cost the start a file each.
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  // A headless run writes UTF-8 whatever the locale says and reads the
+  // locale only for the words of a failure, when there is one to tell.
+  if (interactive) UseHostLocale();
   signals::Install(interactive);
   const HostLine host_line(*drive.drive, checker);
   End(interactive ? RunInTerminal(*drive.drive, host_line) : RunHeadless(*drive.drive, host_line));
