@@ -128,7 +128,11 @@ int main(int argc, char** argv) {
   using namespace letter;
   HoldStandardDescriptors();
   // Settled before anything touches the terminal: a wrong call draws nothing.
-  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), SampleDisk());
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine command = ParseCommandLine(args);
+  // Only the help names the sample disk, and finding it costs every start a
+  // look at the program's own file.
+  if (command.action == CommandLine::Action::kHelp) command = ParseCommandLine(args, SampleDisk());
   if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
 
   // A folder, or a diskette: an image of one, or the floppy drive itself.
