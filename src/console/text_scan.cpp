@@ -7,7 +7,15 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #if __has_include(<sys/platform/x86.h>)
+// glibc 2.36 writes the header's return types as C's _Bool, which g++ takes
+// in C++ and clang does not.
+#if defined(__clang__)
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #endif
 #endif
 #if defined(__wasm_simd128__)
