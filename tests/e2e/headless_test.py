@@ -166,8 +166,11 @@ class Headless(Case):
         ]
         for number, code, line in cases:
             with self.subTest(number.name), tempfile.TemporaryDirectory() as empty:
+                # A group of its own beside the test's: the system drops a stop
+                # sent to a group no parent in the session watches over, as
+                # the test's own may be under ctest.
                 letter = subprocess.Popen([self.letter], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                          stderr=subprocess.PIPE, cwd=empty)
+                                          stderr=subprocess.PIPE, cwd=empty, process_group=0)
                 self.addCleanup(letter.kill)
                 letter.stdin.write(INTRODUCTION)
                 letter.stdin.flush()
