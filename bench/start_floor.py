@@ -4,10 +4,12 @@ against what the letter links, and the letter itself as built and with the
 C++ runtime linked in, each timed against `cat` of the 4 KB story the way
 `measure.py --only=start` times the letter.
 
-    python3 bench/start_floor.py BUILD_DIR [WORK_DIR]
+    python3 bench/start_floor.py BUILD_DIR [WORK_DIR] [--also=PROGRAM ...]
 
 The programs that do nothing are built in WORK_DIR/floor with the system's
-compilers; the letter is relinked there from BUILD_DIR's objects."""
+compilers; the letter is relinked there from BUILD_DIR's objects. Each
+--also adds a row for another build's letter, such as the one a change
+started from."""
 
 import os
 import shlex
@@ -52,12 +54,15 @@ def build_floor(build, floor):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1])
-    work = sys.argv[2] if len(sys.argv) > 2 else os.path.join(tempfile.gettempdir(), "letter-bench")
+    args = [a for a in sys.argv[1:] if not a.startswith("--also=")]
+    also = [os.path.abspath(a.split("=", 1)[1]) for a in sys.argv[1:] if a.startswith("--also=")]
+    build = os.path.abspath(args[0])
+    work = args[1] if len(args) > 1 else os.path.join(tempfile.gettempdir(), "letter-bench")
     small = folder_with(work, "4kb", "newspapr.dat", lambda path: write_text(path, 4 / 1024), STORY_KEYS)
     print("| program, headless on a 4 KB story | ÷ `cat FILE > /dev/null` (min / median / max of the rounds) |")
     print("|---|---|")
-    for what, argv in build_floor(build, os.path.join(work, "floor")):
+    programs = build_floor(build, os.path.join(work, "floor")) + [(f"`{path}`", [path]) for path in also]
+    for what, argv in programs:
         ratios, _, _ = rounds_of(lambda: wall(argv, small, "keys"), lambda: wall(["cat", "newspapr.dat"], small),
                                      ROUNDS, runs=20)
         print(f"| {what} | {spread(ratios)} |", flush=True)
