@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/host_drive.hpp"
+#include "support/as_non_root.hpp"
 #include "support/test_folder.hpp"
 
 namespace letter {
@@ -132,6 +133,29 @@ TEST_F(HostPaths, TheDefaultIsAFolderThatHoldsAnyOfTheNames) {
     const DefaultDrive chosen = ChooseDefaultDrive(folder_.string(), names);
     EXPECT_EQ(chosen.reason, DefaultReason::kHoldsFiles);
     EXPECT_EQ(chosen.path, folder_.string());
+  }
+  // A folder that may be entered but not listed holds a name that opens by a
+  // spelling the letter tries; one that only a listing would find is unknown.
+  const struct {
+    const char* name;
+    fs::perms mode;
+    int held;
+  } cases[] = {
+      {"notes.txt", fs::perms(0755), 0},
+      {"NEWSPAPR.DAT", fs::perms(0311), 1},
+      {"Pool.Dat", fs::perms(0311), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    std::ofstream(folder_ / c.name);
+    fs::permissions(folder_, c.mode);
+    const auto held = testing::AsNonRoot(folder_, [&] { return std::vector<int>{HostDrive(".").HoldsAnyOf(names)}; });
+    fs::permissions(folder_, fs::perms::owner_all);
+    if (held) {
+      EXPECT_EQ(*held, std::vector<int>{c.held});
+    }
   }
 }
 

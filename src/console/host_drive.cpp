@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,12 +97,19 @@ int OpenFolder(const std::string& path) {
 }
 
 // Only ASCII letters change case: DOS names have no others that would.
+// Whatever the locale says, so that drive A finds the same files whether or
+// not the locale has been read yet.
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string Lower(std::string_view name) {
   std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower) c = LowerLetter(c);
   return lower;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerLetter(x) == LowerLetter(y); });
 }
 
 std::string Upper(std::string_view name) {
@@ -127,7 +133,7 @@ std::optional<std::string> FindIgnoringCase(int folder, const std::string& name)
   while (dirent* entry = readdir(dir)) {
     // The first in byte order, so that two spellings of one name always
     // resolve to the same file.
-    if (strcasecmp(entry->d_name, name.c_str()) == 0 && (!best || *best > entry->d_name)) {
+    if (SameIgnoringCase(entry->d_name, name) && (!best || *best > entry->d_name)) {
       best = entry->d_name;
     }
   }
@@ -201,29 +207,32 @@ std::string HostDrive::NameInFolder(std::string_view name) const {
 bool HostDrive::HoldsAnyOf(const std::vector<std::string_view>& names) const {
   Descriptor folder(OpenFolder(folder_));
   if (folder.get() < 0) return false;
+  // One listing, each name in it looked up among the names: a folder that
+  // holds none of them, where the letter usually starts, costs a few calls,
+  // not three for each name. Only a folder that cannot be listed is asked
+  // for each name's spellings.
+  int fd = Retrying([&] { return openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (DIR* dir = fd < 0 ? nullptr : fdopendir(fd)) {
+    std::vector<std::string> wanted;
+    for (std::string_view name : names) wanted.push_back(Lower(name));
+    std::sort(wanted.begin(), wanted.end());
+    bool held = false;
+    while (!held) {
+      const dirent* entry = readdir(dir);
+      if (entry == nullptr) break;
+      held = std::binary_search(wanted.begin(), wanted.end(), Lower(entry->d_name));
+    }
+    closedir(dir);
+    return held;
+  }
+  if (fd >= 0) close(fd);
   struct stat status;
   for (std::string_view name : names) {
     for (const std::string& spelling : {std::string(name), Lower(name), Upper(name)}) {
       if (fstatat(folder.get(), spelling.c_str(), &status, 0) == 0) return true;
     }
   }
-  // One listing for all the names, not one for each.
-  int fd = Retrying([&] { return openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return false;
-  }
-  bool held = false;
-  while (dirent* entry = readdir(dir)) {
-    for (std::string_view name : names) {
-      if (strcasecmp(entry->d_name, std::string(name).c_str()) == 0) held = true;
-    }
-    if (held) break;
-  }
-  closedir(dir);
-  return held;
+  return false;
 }
 
 }  // namespace letter

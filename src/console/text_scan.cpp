@@ -6,6 +6,17 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+// glibc 2.36 writes the header's return types as C's _Bool, which g++ takes
+// in C++ and clang does not.
+#if defined(__clang__)
+#define _Bool bool
+#endif
+#include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
+#endif
 #endif
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -163,9 +174,16 @@ struct Lanes {
 #undef LANES_TARGET
 }  // namespace avx2
 
+// The C library has asked the processor already, as it started; asking again
+// costs the start a few dozen microseconds in a virtual machine, where every
+// CPUID traps to the host.
 bool RunsAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
 }
 #endif
 

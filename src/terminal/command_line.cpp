@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "console/outside_text.hpp"
 #include "terminal/host_output.hpp"
@@ -110,7 +109,7 @@ int AnswerCommandLine(const CommandLine& command) {
   }
   if (WriteAll(STDOUT_FILENO, command.text)) return 0;
   const int error = errno;
-  WriteAll(STDERR_FILENO, std::string("letter: cannot write to standard output: ") + std::strerror(error) + "\n");
+  WriteAll(STDERR_FILENO, "letter: cannot write to standard output: " + HostWords(error) + "\n");
   return kExitOutputFailed;
 }
 

@@ -1,7 +1,6 @@
 #include "terminal/headless.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "terminal/host_output.hpp"
 
@@ -9,7 +8,7 @@ namespace letter {
 
 bool Headless::Finish(const Screen& screen, std::string* problem) {
   if (WriteAll(out_, ScreenText(screen))) return true;
-  *problem = std::string("cannot write the screen to standard output: ") + std::strerror(errno);
+  *problem = "cannot write the screen to standard output: " + HostWords(errno);
   return false;
 }
 

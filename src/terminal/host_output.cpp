@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
 
 namespace letter {
 
@@ -19,5 +21,18 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 void SayOnStandardError(const std::string& line) { WriteAll(STDERR_FILENO, line + "\n"); }
+
+void UseHostLocale() {
+  static bool used = false;
+  if (used) return;
+  used = true;
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
+}
+
+std::string HostWords(int error) {
+  UseHostLocale();
+  return std::strerror(error);
+}
 
 }  // namespace letter

@@ -25,4 +25,13 @@ bool WriteAll(int fd, std::string_view text);
 // One line to standard error; nothing more can be done if that fails.
 void SayOnStandardError(const std::string& line);
 
+// The character set and the words of the host's errors, from the user's
+// locale; the other categories would cost the start a file each. Done once:
+// a terminal needs the character set at once, a headless run only the words
+// of a failure, if any (HostWords).
+void UseHostLocale();
+
+// What the host calls `error` (strerror), in the locale's words.
+std::string HostWords(int error);
+
 }  // namespace letter

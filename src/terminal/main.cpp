@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -129,7 +128,11 @@ int main(int argc, char** argv) {
   using namespace letter;
   HoldStandardDescriptors();
   // Settled before anything touches the terminal: a wrong call draws nothing.
-  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), SampleDisk());
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine command = ParseCommandLine(args);
+  // Only the help names the sample disk, and finding it costs every start a
+  // look at the program's own file.
+  if (command.action == CommandLine::Action::kHelp) command = ParseCommandLine(args, SampleDisk());
   if (command.action != CommandLine::Action::kRun) return AnswerCommandLine(command);
 
   // A folder, or a diskette: an image of one, or the floppy drive itself.
@@ -146,11 +149,10 @@ int main(int argc, char** argv) {
   DriveAt drive = OpenDriveAt(path);
   if (!drive.drive) return AnswerCommandLine(CannotUse(command.drive.value_or(path), drive.reason));
 
-  // The character set, and the words of the host's errors, are the locale's
-  // to say; every other category would cost the start a file each.
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
   const bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  // A headless run writes UTF-8 whatever the locale says and reads the
+  // locale only for the words of a failure, when there is one to tell.
+  if (interactive) UseHostLocale();
   signals::Install(interactive);
   const HostLine host_line(*drive.drive, checker);
   End(interactive ? RunInTerminal(*drive.drive, host_line) : RunHeadless(*drive.drive, host_line));

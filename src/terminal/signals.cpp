@@ -133,16 +133,18 @@ void Install(bool in_terminal) {
   Handle(SIGINT, OnStop, Waits::kGiveWay);
   Handle(SIGTERM, OnStop, Waits::kGiveWay);
   Handle(SIGHUP, OnStop, Waits::kGiveWay);
-  Handle(SIGWINCH, OnResize);
-  Handle(SIGCONT, OnContinue);
-  Handle(SIGTSTP, OnTerminalStop);
-  for (int signal : kEnding) {
-    // One the parent has set to be ignored stays ignored.
-    struct sigaction old = {};
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    Handle(signal, OnEnding);
-  }
   if (in_terminal) {
+    // The rest only put the terminal back or draw it again; headless, their
+    // defaults do the same, without two calls each at start.
+    Handle(SIGWINCH, OnResize);
+    Handle(SIGCONT, OnContinue);
+    Handle(SIGTSTP, OnTerminalStop);
+    for (int signal : kEnding) {
+      // One the parent has set to be ignored stays ignored.
+      struct sigaction old = {};
+      if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      Handle(signal, OnEnding);
+    }
     Handle(SIGPIPE, OnEnding);
     if (!have_read_waker) {
       Handle(SIGRTMIN, OnReadWake, Waits::kGiveWay);

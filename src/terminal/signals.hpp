@@ -18,8 +18,10 @@ extern volatile std::sig_atomic_t stop;
 extern volatile std::sig_atomic_t resized;
 extern volatile std::sig_atomic_t continued;
 
-// Installs the handlers. `in_terminal` adds SIGPIPE to the signals that end
-// the process (headless, a closed pipe is a failed write, reported as such).
+// Installs the handlers. Headless, only the requests to stop are caught and a
+// closed pipe is a failed write, reported as such; `in_terminal` adds the
+// handlers that put the terminal back or draw it again, SIGPIPE among the
+// signals that end the process.
 void Install(bool in_terminal);
 // Readable whenever a handler ran.
 int WakeFd();

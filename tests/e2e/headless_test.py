@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import MAIN_HEADER, Case, limit, main
+from harness import MAIN_HEADER, Case, limit, main, process_state, wait_until
 
 INTRODUCTION = b"\r\r\r"
 
@@ -151,6 +151,54 @@ class Headless(Case):
         done = subprocess.run(["sh", "-c", 'exec "$0" >/dev/full', self.letter], input=INTRODUCTION,
                               stderr=subprocess.PIPE, timeout=limit(30))
         self.assertEqual(done.returncode, 255)
+
+    def test_signals_while_it_waits_for_a_key(self):
+        # A request to stop ends the run the letter's own way, its last screen
+        # written; every other signal does what its default does.
+        choice = "What is your choice?"
+        cases = [
+            (signal.SIGTERM, -signal.SIGTERM, choice),
+            (signal.SIGINT, 255, choice + " ^C"),
+            (signal.SIGQUIT, -signal.SIGQUIT, None),
+            (signal.SIGUSR1, -signal.SIGUSR1, None),
+            (signal.SIGWINCH, 0, choice + " 99"),  # ignored, and the keys after it read
+            (signal.SIGTSTP, 0, choice + " 99"),   # stopped until SIGCONT
+        ]
+        for number, code, line in cases:
+            with self.subTest(number.name), tempfile.TemporaryDirectory() as empty:
+                # A group of its own beside the test's: the system drops a stop
+                # sent to a group no parent in the session watches over, as
+                # the test's own may be under ctest.
+                letter = subprocess.Popen([self.letter], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE, cwd=empty, process_group=0)
+                self.addCleanup(letter.kill)
+                letter.stdin.write(INTRODUCTION)
+                letter.stdin.flush()
+
+                def waits_for_a_key():
+                    # In the poll of the signals' pipe and the keys.
+                    try:
+                        with open("/proc/%d/syscall" % letter.pid) as call:
+                            fields = call.read().split()
+                    except OSError:
+                        return False
+                    return len(fields) > 2 and fields[0] == "7" and fields[2] == "0x2"
+                wait_until(waits_for_a_key, "the wait for a key")
+                letter.send_signal(number)
+                if number == signal.SIGTSTP:
+                    wait_until(lambda: process_state(letter.pid) == "T", "the stop")
+                    letter.send_signal(signal.SIGCONT)
+                if code == 0:
+                    letter.stdin.write(b"99\r")
+                    letter.stdin.flush()
+                out, err = letter.communicate(timeout=limit(30))
+                self.assertEqual(letter.returncode, code, err)
+                lines = out.decode("utf-8").split("\n")
+                if line is None:
+                    self.assertEqual(out, b"")
+                else:
+                    self.assertEqual(len(lines), 26)
+                    self.assertEqual(lines[10], line)
 
 
 if __name__ == "__main__":
