@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "console/data_file.hpp"
 #include "console/text_scan.hpp"
 #include "reader/program.hpp"
 #include "terminal/frame_encoder.hpp"
@@ -78,7 +79,30 @@ void ScreenPutLines(benchmark::State& state) {
   text_scan::Use(before);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ScreenPutLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenPutLines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The data file's one look at what it hands out, over the text in its reads
+// of 128 KiB, with each set of kernels (the argument picks one): the line
+// ends, the Ctrl-Z, and what the screen is told of the lines.
+void FindLines(benchmark::State& state) {
+  const std::vector<const text_scan::Kernels*> all = text_scan::Runnable();
+  if (static_cast<size_t>(state.range(0)) >= all.size()) {
+    state.SkipWithError("this machine does not run these kernels");
+    return;
+  }
+  const text_scan::Kernels& kernels = *all[static_cast<size_t>(state.range(0))];
+  state.SetLabel(kernels.name);
+  const std::string& text = Text();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (auto _ : state) {
+    for (size_t at = 0; at < text.size(); at += DosTextFile::kBufferSize) {
+      const size_t count = std::min<size_t>(DosTextFile::kBufferSize, text.size() - at);
+      benchmark::DoNotOptimize(kernels.find_lines(bytes + at, count, DosTextFile::kAllLines));
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(FindLines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // 8 MB of one byte that acts, as a file of nothing else reaches the screen.
 void ScreenPutLinesOfOneByte(benchmark::State& state) {

@@ -174,6 +174,75 @@ struct Lanes {
 #undef LANES_TARGET
 }  // namespace avx2
 
+// Sixty-four bytes: AVX-512 with its byte instructions, where the processor
+// has them. A comparison gives a mask of 64 bits at once; the marks are kept
+// as vectors only for the kernels' sake.
+namespace avx512 {
+#define LANES_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
+constexpr const char* kKernelsName = "avx512";
+
+struct Lanes {
+  static constexpr size_t kWidth = 64;
+  using Vector = __m512i;
+
+  LANES_TARGET static Vector Load(const uint8_t* bytes) { return _mm512_loadu_si512(bytes); }
+  // A masked load leaves the bytes past `count` unread.
+  LANES_TARGET static Vector LoadPart(const uint8_t* bytes, size_t count) {
+    return _mm512_maskz_loadu_epi8((__mmask64{1} << count) - 1, bytes);
+  }
+  LANES_TARGET static Vector Same(Vector lanes, uint8_t byte) { return _mm512_movm_epi8(EqualMask(lanes, byte)); }
+  LANES_TARGET static Vector Or(Vector one, Vector other) { return _mm512_or_si512(one, other); }
+  LANES_TARGET static uint64_t Bits(Vector marks) { return _mm512_movepi8_mask(marks); }
+  LANES_TARGET static bool Any(Vector marks) { return _mm512_movepi8_mask(marks) != 0; }
+  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) { return EqualMask(lanes, byte); }
+  // As for AVX2, the tables looked up by each byte's low four bits, in each
+  // of the four lanes of sixteen.
+  LANES_TARGET static Vector Others(Vector lanes) {
+    return _mm512_movm_epi8(TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1,
+                                                           -1, -1, -1, -1)));
+  }
+  LANES_TARGET static Vector Stops(Vector lanes) {
+    return _mm512_movm_epi8(TableMask(
+        lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kEndOfText, -1, -1, -1, -1, -1)));
+  }
+  LANES_TARGET static uint64_t Acts(Vector lanes) {
+    return TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
+                                          kCarriageReturn, -1, -1));
+  }
+  LANES_TARGET static void Store(uint8_t* cells, Vector lanes) { _mm512_storeu_si512(cells, lanes); }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm512_set1_epi8(static_cast<char>(byte))); }
+
+ private:
+  LANES_TARGET static __mmask64 EqualMask(Vector lanes, uint8_t byte) {
+    return _mm512_cmpeq_epi8_mask(lanes, _mm512_set1_epi8(static_cast<char>(byte)));
+  }
+  LANES_TARGET static __mmask64 TableMask(Vector lanes, __m128i table) {
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(Four(table), lanes), lanes);
+  }
+  // Through memory: GCC 12 takes the undefined start of a broadcast for a
+  // value used uninitialised, and the table is a constant anyway.
+  LANES_TARGET static Vector Four(__m128i table) {
+    alignas(64) uint8_t four[kWidth];
+    for (size_t at = 0; at < kWidth; at += 16) _mm_store_si128(reinterpret_cast<__m128i*>(four + at), table);
+    return _mm512_load_si512(four);
+  }
+};
+
+#include "console/text_scan_kernels.inc"
+#undef LANES_TARGET
+}  // namespace avx512
+
+bool RunsAvx512() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX2) &&
+         CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
+}
+
 // The C library has asked the processor already, as it started; asking again
 // costs the start a few dozen microseconds in a virtual machine, where every
 // CPUID traps to the host.
@@ -235,6 +304,7 @@ struct Lanes {
 
 const Kernels* Widest() {
 #if defined(__x86_64__)
+  if (RunsAvx512()) return &avx512::kKernels;
   return RunsAvx2() ? &avx2::kKernels : &sse2::kKernels;
 #elif defined(__wasm_simd128__)
   return &simd128::kKernels;
@@ -257,6 +327,7 @@ std::vector<const Kernels*> Runnable() {
 #if defined(__x86_64__)
   all.push_back(&sse2::kKernels);
   if (RunsAvx2()) all.push_back(&avx2::kKernels);
+  if (RunsAvx512()) all.push_back(&avx512::kKernels);
 #elif defined(__wasm_simd128__)
   all.push_back(&simd128::kKernels);
 #endif

@@ -14,7 +14,7 @@
 namespace letter::text_scan {
 
 // How far past the cells it fills CopyGlyphs may store: one vector.
-inline constexpr size_t kStoreSlack = 32;
+inline constexpr size_t kStoreSlack = 64;
 
 // What a data file's next lines are (see Kernels::find_lines).
 struct Lines {
