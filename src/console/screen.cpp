@@ -221,6 +221,14 @@ size_t Screen::PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, si
           column = 0;
           line_feed();
         }
+        // A bell right after, as where the two take turns, is rung here; a
+        // run of them is left to be taken at once.
+        if (at + 1 < count && bytes[at + 1] == '\a' && (at + 2 == count || bytes[at + 2] != '\a')) {
+          Bell();
+          ++at;
+          glyphs = 0;
+          continue;
+        }
         ++glyphs;
         continue;
       }
