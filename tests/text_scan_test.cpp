@@ -223,22 +223,30 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
 
 // The mixes where a glyph and a backspace take turns, from every column:
 // where the pair reaches the last column, the glyph wraps and the backspace
-// stops at the start of the next row.
+// stops at the start of the next row. The longer texts scroll many screens,
+// so that the cursor's way through them is reckoned before what stays in
+// sight is written.
 TEST(Runs, GlyphsAndBackspacesLandAsTheirBytesFromEveryColumn) {
-  for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n"}) {
-    for (int column = 0; column < Screen::kColumns; ++column) {
-      std::string text;
-      for (int n = 0; n < 40; ++n) text += pattern;
-      text += "\r\n" + text;
-      Screen lines, bytes;
-      lines.MoveCursor(3, column);
-      bytes.MoveCursor(3, column);
-      lines.PutLines(Bytes(text), text.size());
-      PutLinesByteByByte(bytes, text);
-      ExpectSameScreen(lines, bytes, "column " + std::to_string(column));
-      if (::testing::Test::HasFatalFailure()) return;
+  WithEachKernels([] {
+    for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n", "ab\b\a"}) {
+      for (int repeats : {40, 3000}) {
+        for (int column = 0; column < Screen::kColumns; ++column) {
+          std::string text;
+          for (int n = 0; n < repeats; ++n) text += pattern;
+          text += "\r\n" + text;
+          Screen lines, bytes;
+          lines.MoveCursor(3, column);
+          bytes.MoveCursor(3, column);
+          lines.PutLines(Bytes(text), text.size());
+          PutLinesByteByByte(bytes, text);
+          const std::string what = pattern + " x " + std::to_string(repeats) + " from column " + std::to_string(column);
+          ExpectSameScreen(lines, bytes, what);
+          ExpectSameCounts(lines, Screen(), bytes, Screen(), what);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
     }
-  }
+  });
 }
 
 // Counts the frames the console offers, during writes and before waits.
