@@ -90,8 +90,8 @@ std::string RandomText(std::mt19937& random, size_t length) {
 // glyph, bells and lone line feeds inside pairs, runs of glyphs that reach
 // the last column, long runs of pairs, now and then a line end.
 std::string Pairs(std::mt19937& random, size_t length) {
-  static const char* const kPieces[] = {"a\b", "b\b", "ab\b", "c",  "\b",    "\b\b",  "\a",
-                                        "\n",   "a\a\b", "a\n\b", "\a\b", "a\b\b", "\b\n", "x\by"};
+  static const char* const kPieces[] = {"a\b", "b\b",   "ab\b",  "c",    "\b",    "\b\b", "\a",
+                                        "\n",  "a\a\b", "a\n\b", "\a\b", "a\b\b", "\b\n", "x\by"};
   const int returns = static_cast<int>(random() % 3) * 40;  // one piece in so many ends a line, or none
   std::string text;
   while (text.size() < length) {
