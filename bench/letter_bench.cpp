@@ -149,6 +149,28 @@ void ScreenPutLinesOfMix(benchmark::State& state) {
 }
 BENCHMARK(ScreenPutLinesOfMix)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
+// The cursor's way alone through the same mixes, a screen's window at a
+// time: what the reckoning of what scrolls away costs before any cell.
+void CursorMotionOfMix(benchmark::State& state) {
+  static const char* const kNames[] = {"a LF", "a BEL", "a BS", "ab BS", "CR LF LF", "no line end", "Unix text",
+                                       "random bytes"};
+  const std::string text = Mix(static_cast<int>(state.range(0)));
+  state.SetLabel(kNames[state.range(0)]);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  constexpr size_t kWindow = 128 * 1024;
+  std::vector<text_scan::Checkpoint> checkpoints(kWindow / text_scan::kCheckpointBytes + 2);
+  const text_scan::Kernels& scan = text_scan::Active();
+  for (auto _ : state) {
+    int column = 0;
+    for (size_t at = 0; at < text.size(); at += kWindow) {
+      column = scan.cursor_motion(bytes + at, std::min(kWindow, text.size() - at), column, checkpoints.data()).column;
+    }
+    benchmark::DoNotOptimize(column);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(CursorMotionOfMix)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
 // Line feeds on the bottom row: each one scrolls the whole screen.
 void ScreenScroll(benchmark::State& state) {
   Screen screen;

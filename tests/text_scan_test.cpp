@@ -85,6 +85,31 @@ std::string RandomText(std::mt19937& random, size_t length) {
   return text;
 }
 
+// Glyphs and backspaces in every arrangement the reckoning tells apart: a
+// glyph with its backspace, a glyph that moves on, backspaces after no
+// glyph, bells and lone line feeds inside pairs, runs of glyphs that reach
+// the last column, long runs of pairs, now and then a line end.
+std::string Pairs(std::mt19937& random, size_t length) {
+  static const char* const kPieces[] = {"a\b", "b\b",   "ab\b",  "c",    "\b",    "\b\b", "\a",
+                                        "\n",  "a\a\b", "a\n\b", "\a\b", "a\b\b", "\b\n", "x\by"};
+  const int returns = static_cast<int>(random() % 3) * 40;  // one piece in so many ends a line, or none
+  std::string text;
+  while (text.size() < length) {
+    const size_t piece = random() % (std::size(kPieces) + 2);
+    if (returns > 0 && random() % returns == 0) {
+      text += random() % 2 == 0 ? "\r" : "\r\n";
+    } else if (piece == std::size(kPieces)) {
+      text.append(1 + random() % 100, 'g');
+    } else if (piece == std::size(kPieces) + 1) {
+      for (int pairs = static_cast<int>(random() % 60); pairs >= 0; --pairs) text += "p\b";
+    } else {
+      text += kPieces[piece];
+    }
+  }
+  text.resize(length);
+  return text;
+}
+
 // A long stretch of one of the mixes that are hardest to reckon without
 // writing cells: a glyph and a byte that acts in turn, lines ended by line
 // feeds alone, and bytes of any value (no Ctrl-Z, which would end the file).
@@ -107,6 +132,9 @@ std::string Mix(std::mt19937& random, size_t length) {
       }
       break;
     }
+    case 3:
+      text = Pairs(random, length);
+      break;
     default: {
       const std::string mix = kMixes[random() % std::size(kMixes)];
       while (text.size() < length) text += mix;
@@ -214,22 +242,30 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
 
 // The mixes where a glyph and a backspace take turns, from every column:
 // where the pair reaches the last column, the glyph wraps and the backspace
-// stops at the start of the next row.
+// stops at the start of the next row. The longer texts scroll many screens,
+// so that the cursor's way through them is reckoned before what stays in
+// sight is written.
 TEST(Runs, GlyphsAndBackspacesLandAsTheirBytesFromEveryColumn) {
-  for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n"}) {
-    for (int column = 0; column < Screen::kColumns; ++column) {
-      std::string text;
-      for (int n = 0; n < 40; ++n) text += pattern;
-      text += "\r\n" + text;
-      Screen lines, bytes;
-      lines.MoveCursor(3, column);
-      bytes.MoveCursor(3, column);
-      lines.PutLines(Bytes(text), text.size());
-      PutLinesByteByByte(bytes, text);
-      ExpectSameScreen(lines, bytes, "column " + std::to_string(column));
-      if (::testing::Test::HasFatalFailure()) return;
+  WithEachKernels([] {
+    for (const std::string pattern : {"a\b", "ab\b", "a\b\b", "\b\bab", "ab\bc\b\b", "a\b\n", "ab\b\a"}) {
+      for (int repeats : {40, 3000}) {
+        for (int column = 0; column < Screen::kColumns; ++column) {
+          std::string text;
+          for (int n = 0; n < repeats; ++n) text += pattern;
+          text += "\r\n" + text;
+          Screen lines, bytes;
+          lines.MoveCursor(3, column);
+          bytes.MoveCursor(3, column);
+          lines.PutLines(Bytes(text), text.size());
+          PutLinesByteByByte(bytes, text);
+          const std::string what = pattern + " x " + std::to_string(repeats) + " from column " + std::to_string(column);
+          ExpectSameScreen(lines, bytes, what);
+          ExpectSameCounts(lines, Screen(), bytes, Screen(), what);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
     }
-  }
+  });
 }
 
 // Counts the frames the console offers, during writes and before waits.
@@ -495,6 +531,22 @@ text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
   return {checkpoints->back().rows, screen.CursorColumn(), screen.Bells()};
 }
 
+void ExpectSameMotion(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, int column,
+                      const std::string& what) {
+  const size_t every = text_scan::kCheckpointBytes;
+  std::vector<text_scan::Checkpoint> checkpoints((count + every - 1) / every + 1), expected_checkpoints;
+  const text_scan::Motion motion = scan.cursor_motion(bytes, count, column, checkpoints.data());
+  const text_scan::Motion expected = MotionOneByOne(bytes, count, column, &expected_checkpoints);
+  EXPECT_EQ(motion.rows, expected.rows) << what << " from column " << column;
+  EXPECT_EQ(motion.column, expected.column) << what << " from column " << column;
+  EXPECT_EQ(motion.bells, expected.bells) << what << " from column " << column;
+  for (size_t i = 0; i < checkpoints.size(); ++i) {
+    EXPECT_EQ(checkpoints[i].rows, expected_checkpoints[i].rows) << what << " checkpoint " << i;
+    EXPECT_EQ(checkpoints[i].bells, expected_checkpoints[i].bells) << what << " checkpoint " << i;
+    EXPECT_EQ(checkpoints[i].column, expected_checkpoints[i].column) << what << " checkpoint " << i;
+  }
+}
+
 TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
   WithEachKernels([] {
     const text_scan::Kernels& scan = text_scan::Active();
@@ -594,19 +646,34 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
       }
       EXPECT_EQ(scan.find_last(bytes, count, sought, nth), last) << what << " nth " << nth;
 
-      const int column = static_cast<int>(random() % Screen::kColumns);
-      const size_t every = text_scan::kCheckpointBytes;
-      std::vector<text_scan::Checkpoint> checkpoints((count + every - 1) / every + 1), expected_checkpoints;
-      const text_scan::Motion motion = scan.cursor_motion(bytes, count, column, checkpoints.data());
-      const text_scan::Motion expected = MotionOneByOne(bytes, count, column, &expected_checkpoints);
-      EXPECT_EQ(motion.rows, expected.rows) << what << " from column " << column;
-      EXPECT_EQ(motion.column, expected.column) << what << " from column " << column;
-      EXPECT_EQ(motion.bells, expected.bells) << what << " from column " << column;
-      for (size_t i = 0; i < checkpoints.size(); ++i) {
-        EXPECT_EQ(checkpoints[i].rows, expected_checkpoints[i].rows) << what << " checkpoint " << i;
-        EXPECT_EQ(checkpoints[i].bells, expected_checkpoints[i].bells) << what << " checkpoint " << i;
-        EXPECT_EQ(checkpoints[i].column, expected_checkpoints[i].column) << what << " checkpoint " << i;
+      ExpectSameMotion(scan, bytes, count, static_cast<int>(random() % Screen::kColumns), what);
+      if (::testing::Test::HasFailure()) return;
+    }
+  });
+}
+
+// The cursor's way where glyphs and backspaces mix, reckoned from masks:
+// pairs that reach the last column from every column and at every place in
+// a block, backspaces that meet column 0, and the random arrangements of
+// Pairs, from any column.
+TEST(Runs, TheCursorsWayThroughGlyphsAndBackspacesAnswersAsAPlainLoop) {
+  WithEachKernels([] {
+    const text_scan::Kernels& scan = text_scan::Active();
+    for (const std::string pattern : {"a\b", "ab\b", "abc\b", "a\b\b", "\bab", "a\a\b", "a\b\n", "ab\b\r"}) {
+      for (size_t lead = 0; lead < 64; lead += 7) {
+        std::string text(lead, 'g');
+        while (text.size() < 700) text += pattern;
+        for (int column = 0; column < Screen::kColumns; ++column) {
+          ExpectSameMotion(scan, Bytes(text), text.size(), column, pattern + " after " + std::to_string(lead));
+          if (::testing::Test::HasFailure()) return;
+        }
       }
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+      const std::string text = Pairs(random, 1 + random() % 1500);
+      ExpectSameMotion(scan, Bytes(text), text.size(), static_cast<int>(random() % Screen::kColumns),
+                       "round " + std::to_string(round));
       if (::testing::Test::HasFailure()) return;
     }
   });

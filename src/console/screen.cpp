@@ -235,38 +235,48 @@ void Screen::Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t 
 }
 
 // Glyphs and bytes that act in turn, a byte at a time, by the same rules as
-// Put: where they alternate, a call per run costs more than the run.
+// Put: where they alternate, a call per run costs more than the run. The
+// cursor's column and row stay in locals, which a store into a cell cannot
+// be taken to change, and go back to the screen before a line feed.
 size_t Screen::PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
   // Past this many glyphs in a row, or at a run of one byte that acts, the
   // runs are worth their calls again.
   constexpr int kLongRun = 8;
   int glyphs = 0;
-  for (size_t at = 0; at < count; ++at) {
+  int column = cursor_column_;
+  Row* row = &CursorRowCells();
+  const uint8_t attribute = attribute_;
+  const auto line_feed = [&] {
+    cursor_column_ = column;
+    LineFeed();
+    row = &CursorRowCells();
+  };
+  size_t at = 0;
+  for (; at < count; ++at) {
     const uint8_t byte = bytes[at];
     const bool acts = Acts(byte);
-    if (at > 0 && ((!acts && glyphs == kLongRun) || (acts && at + 1 < count && bytes[at + 1] == byte))) return at;
+    if (at > 0 && ((!acts && glyphs == kLongRun) || (acts && at + 1 < count && bytes[at + 1] == byte))) break;
     switch (byte) {
       case '\r':
-        CarriageReturn();
-        LineFeed();
+        column = 0;
+        line_feed();
         if (at + 1 < count && bytes[at + 1] == '\n') ++at;
         break;
       case '\n':
-        LineFeed();
+        line_feed();
         break;
       case '\b':
-        Backspace();
+        column -= column > 0 ? 1 : 0;
         break;
       case '\a':
         Bell();
         break;
       default: {
-        Row& row = CursorRowCells();
-        FillBlanksTo(row, cursor_column_);
+        FillBlanksTo(*row, column);
         // A glyph with a backspace right after it leaves the cursor where it
         // was, short of the last column: of a run of such pairs only the
         // last glyph stays in the cell.
-        if (cursor_column_ < kColumns - 1 && at + 1 < count && bytes[at + 1] == '\b') {
+        if (column < kColumns - 1 && at + 1 < count && bytes[at + 1] == '\b') {
           // A second pair makes a long run likely: it is measured in vectors.
           size_t pairs = 2;
           if (at + 3 < count && bytes[at + 3] == '\b' && !Acts(bytes[at + 2])) {
@@ -274,22 +284,35 @@ size_t Screen::PutDense(const text_scan::Kernels& scan, const uint8_t* bytes, si
           }
           const size_t last = at + pairs - 2;
           at += pairs - 1;
-          row.glyphs[cursor_column_] = bytes[last];
-          row.attributes[cursor_column_] = attribute_;
-          row.written = std::max(row.written, cursor_column_ + 1);
+          row->glyphs[column] = bytes[last];
+          row->attributes[column] = attribute;
+          row->written = std::max(row->written, column + 1);
           break;
         }
-        row.glyphs[cursor_column_] = byte;
-        row.attributes[cursor_column_] = attribute_;
-        row.written = std::max(row.written, ++cursor_column_);
-        WrapAfterLastColumn();
+        row->glyphs[column] = byte;
+        row->attributes[column] = attribute;
+        row->written = std::max(row->written, ++column);
+        // Writing in column 80 moves on to the start of the next row at once.
+        if (column == kColumns) {
+          column = 0;
+          line_feed();
+        }
+        // A bell right after, as where the two take turns, is rung here; a
+        // run of them is left to be taken at once.
+        if (at + 1 < count && bytes[at + 1] == '\a' && (at + 2 == count || bytes[at + 2] != '\a')) {
+          Bell();
+          ++at;
+          glyphs = 0;
+          continue;
+        }
         ++glyphs;
         continue;
       }
     }
     glyphs = 0;
   }
-  return count;
+  cursor_column_ = column;
+  return at;
 }
 
 size_t Screen::PutGlyphs(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count) {
