@@ -198,8 +198,8 @@ struct Lanes {
   // As for AVX2, the tables looked up by each byte's low four bits, in each
   // of the four lanes of sixteen.
   LANES_TARGET static Vector Others(Vector lanes) {
-    return _mm512_movm_epi8(TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1,
-                                                           -1, -1, -1, -1)));
+    return _mm512_movm_epi8(
+        TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1)));
   }
   LANES_TARGET static Vector Stops(Vector lanes) {
     return _mm512_movm_epi8(TableMask(
@@ -210,7 +210,9 @@ struct Lanes {
                                           kCarriageReturn, -1, -1));
   }
   LANES_TARGET static void Store(uint8_t* cells, Vector lanes) { _mm512_storeu_si512(cells, lanes); }
-  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm512_set1_epi8(static_cast<char>(byte))); }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) {
+    Store(cells, _mm512_set1_epi8(static_cast<char>(byte)));
+  }
 
  private:
   LANES_TARGET static __mmask64 EqualMask(Vector lanes, uint8_t byte) {
