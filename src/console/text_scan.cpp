@@ -39,6 +39,7 @@ constexpr const char* kKernelsName = "portable";
 struct Lanes {
   static constexpr size_t kWidth = 8;
   using Vector = uint64_t;
+  using Marks = Vector;
   static constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7F;
 
   static Vector Load(const uint8_t* bytes) {
@@ -89,6 +90,7 @@ constexpr const char* kKernelsName = "sse2";
 struct Lanes {
   static constexpr size_t kWidth = 16;
   using Vector = __m128i;
+  using Marks = Vector;
 
   static Vector Load(const uint8_t* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
   static Vector LoadPart(const uint8_t* bytes, size_t count) {
@@ -118,12 +120,13 @@ struct Lanes {
 
 // Thirty-two bytes: AVX2, where the processor has it.
 namespace avx2 {
-#define LANES_TARGET __attribute__((target("avx2,bmi,popcnt")))
+#define LANES_TARGET __attribute__((target("avx2,bmi,popcnt,lzcnt")))
 constexpr const char* kKernelsName = "avx2";
 
 struct Lanes {
   static constexpr size_t kWidth = 32;
   using Vector = __m256i;
+  using Marks = Vector;
 
   LANES_TARGET static Vector Load(const uint8_t* bytes) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
@@ -178,47 +181,45 @@ struct Lanes {
 // has them. A comparison gives a mask of 64 bits at once; the marks are kept
 // as vectors only for the kernels' sake.
 namespace avx512 {
-#define LANES_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
+#define LANES_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt,lzcnt")))
 constexpr const char* kKernelsName = "avx512";
 
 struct Lanes {
   static constexpr size_t kWidth = 64;
   using Vector = __m512i;
+  // A comparison gives a mask register at once, so marks stay masks.
+  using Marks = __mmask64;
 
   LANES_TARGET static Vector Load(const uint8_t* bytes) { return _mm512_loadu_si512(bytes); }
   // A masked load leaves the bytes past `count` unread.
   LANES_TARGET static Vector LoadPart(const uint8_t* bytes, size_t count) {
     return _mm512_maskz_loadu_epi8((__mmask64{1} << count) - 1, bytes);
   }
-  LANES_TARGET static Vector Same(Vector lanes, uint8_t byte) { return _mm512_movm_epi8(EqualMask(lanes, byte)); }
-  LANES_TARGET static Vector Or(Vector one, Vector other) { return _mm512_or_si512(one, other); }
-  LANES_TARGET static uint64_t Bits(Vector marks) { return _mm512_movepi8_mask(marks); }
-  LANES_TARGET static bool Any(Vector marks) { return _mm512_movepi8_mask(marks) != 0; }
-  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) { return EqualMask(lanes, byte); }
-  // As for AVX2, the tables looked up by each byte's low four bits, in each
-  // of the four lanes of sixteen.
-  LANES_TARGET static Vector Others(Vector lanes) {
-    return _mm512_movm_epi8(
-        TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1)));
-  }
-  LANES_TARGET static Vector Stops(Vector lanes) {
-    return _mm512_movm_epi8(TableMask(
-        lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kEndOfText, -1, -1, -1, -1, -1)));
-  }
-  LANES_TARGET static uint64_t Acts(Vector lanes) {
-    return TableMask(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
-                                          kCarriageReturn, -1, -1));
-  }
-  LANES_TARGET static void Store(uint8_t* cells, Vector lanes) { _mm512_storeu_si512(cells, lanes); }
-  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) {
-    Store(cells, _mm512_set1_epi8(static_cast<char>(byte)));
-  }
-
- private:
-  LANES_TARGET static __mmask64 EqualMask(Vector lanes, uint8_t byte) {
+  LANES_TARGET static Marks Same(Vector lanes, uint8_t byte) {
     return _mm512_cmpeq_epi8_mask(lanes, _mm512_set1_epi8(static_cast<char>(byte)));
   }
-  LANES_TARGET static __mmask64 TableMask(Vector lanes, __m128i table) {
+  LANES_TARGET static Marks Or(Marks one, Marks other) { return one | other; }
+  LANES_TARGET static uint64_t Bits(Marks marks) { return marks; }
+  LANES_TARGET static bool Any(Marks marks) { return marks != 0; }
+  LANES_TARGET static uint64_t Equal(Vector lanes, uint8_t byte) { return Same(lanes, byte); }
+  // As for AVX2, the tables looked up by each byte's low four bits, in each
+  // of the four lanes of sixteen.
+  LANES_TARGET static Marks Others(Vector lanes) {
+    return Table(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, -1, -1, -1, -1, -1, -1));
+  }
+  LANES_TARGET static Marks Stops(Vector lanes) {
+    return Table(lanes,
+                 _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kEndOfText, -1, -1, -1, -1, -1));
+  }
+  LANES_TARGET static uint64_t Acts(Vector lanes) {
+    return Table(lanes, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, kBell, kBackspace, -1, kLineFeed, -1, -1,
+                                      kCarriageReturn, -1, -1));
+  }
+  LANES_TARGET static void Store(uint8_t* cells, Vector lanes) { _mm512_storeu_si512(cells, lanes); }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm512_set1_epi8(static_cast<char>(byte))); }
+
+ private:
+  LANES_TARGET static Marks Table(Vector lanes, __m128i table) {
     return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(Four(table), lanes), lanes);
   }
   // Through memory: GCC 12 takes the undefined start of a broadcast for a
@@ -234,26 +235,27 @@ struct Lanes {
 #undef LANES_TARGET
 }  // namespace avx512
 
-bool RunsAvx512() {
-#if __has_include(<sys/platform/x86.h>)
-  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX2) &&
-         CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
-#else
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2") &&
-         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-#endif
-}
-
 // The C library has asked the processor already, as it started; asking again
 // costs the start a few dozen microseconds in a virtual machine, where every
 // CPUID traps to the host.
 bool RunsAvx2() {
 #if __has_include(<sys/platform/x86.h>)
-  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT);
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(POPCNT) &&
+         CPU_FEATURE_ACTIVE(LZCNT);
 #else
   __builtin_cpu_init();
+  // Every processor with AVX2 counts leading zeros in one instruction too,
+  // which the builtin has no name for in every compiler.
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+#endif
+}
+
+bool RunsAvx512() {
+#if __has_include(<sys/platform/x86.h>)
+  return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && RunsAvx2();
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && RunsAvx2();
 #endif
 }
 #endif
@@ -268,6 +270,7 @@ constexpr const char* kKernelsName = "simd128";
 struct Lanes {
   static constexpr size_t kWidth = 16;
   using Vector = v128_t;
+  using Marks = Vector;
 
   static Vector Load(const uint8_t* bytes) { return wasm_v128_load(bytes); }
   static Vector LoadPart(const uint8_t* bytes, size_t count) {
