@@ -216,7 +216,9 @@ struct Lanes {
                                       kCarriageReturn, -1, -1));
   }
   LANES_TARGET static void Store(uint8_t* cells, Vector lanes) { _mm512_storeu_si512(cells, lanes); }
-  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) { Store(cells, _mm512_set1_epi8(static_cast<char>(byte))); }
+  LANES_TARGET static void Fill(uint8_t* cells, uint8_t byte) {
+    Store(cells, _mm512_set1_epi8(static_cast<char>(byte)));
+  }
 
  private:
   LANES_TARGET static Marks Table(Vector lanes, __m128i table) {
