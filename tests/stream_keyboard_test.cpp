@@ -90,5 +90,20 @@ TEST(StreamKeyboard, KeysTypedBeforeTheLetterWasUp) {
   }
 }
 
+// Keys typed ahead beyond what the letter keeps wait in the terminal, read
+// as there is room, and none is lost: the letter looks at its input at
+// every frame, long before it has used what it took.
+TEST(StreamKeyboard, KeysTypedFarAheadAllArrive) {
+  Piped terminal(Input::kTerminal);
+  std::string typed;
+  for (size_t key = 0; key < 3 * KeyDecoder::kMostWaiting; ++key) typed += static_cast<char>('0' + key % 10);
+  terminal.Write(typed + "\r");
+  for (int look = 0; look < 5; ++look) EXPECT_TRUE(terminal.keys().KeyReady());
+  std::vector<Key> expected(typed.begin(), typed.end());
+  expected.push_back(kKeyEnter);
+  expected.push_back(kKeyBreak);  // the end of the input
+  EXPECT_EQ(terminal.Rest(), expected);
+}
+
 }  // namespace
 }  // namespace letter

@@ -45,9 +45,14 @@ class KeyDecoder {
   // True when a Ctrl-Break is among the keys Next has still to hand out.
   bool BreakWaiting() const { return breaks_ > 0; }
 
-  // Keys kept for Next at most: beyond them, keys typed ahead are dropped,
-  // as a keyboard's buffer drops them, but a Ctrl-Break never is.
+  // Keys kept for Next at most: beyond them, keys fed are dropped, as a
+  // keyboard's buffer drops them, but a Ctrl-Break never is. A reader of
+  // the input feeds no more than Room, so that keys typed ahead beyond it
+  // wait where they are.
   static constexpr size_t kMostWaiting = 4096;
+  // How many more keys may be fed before any is dropped: at least as many
+  // as the bytes that make them.
+  size_t Room() const { return keys_.size() < kMostWaiting ? kMostWaiting - keys_.size() : 0; }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape, kUtf8 };

@@ -25,9 +25,13 @@ Key StreamKeyboard::ReadKey() {
 
 bool StreamKeyboard::ReadOnce(bool line_feed_was_enter) {
   uint8_t bytes[4096];
+  // Keys typed ahead of what the decoder keeps stay in the terminal until
+  // there is room for them: read, they would be lost.
+  const size_t room = std::min(sizeof bytes, decoder_.Room());
+  if (room == 0) return false;
   ssize_t got;
   do {
-    got = read(fd_, bytes, sizeof bytes);
+    got = read(fd_, bytes, room);
   } while (got < 0 && errno == EINTR);
   if (got < 0 && errno == EAGAIN) return false;
   if (got <= 0) {
@@ -89,8 +93,9 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
       wake = static_cast<int>(count);
       fds[count++] = {signals::WakeFd(), POLLIN, 0};
     }
-    const int in = static_cast<int>(count);
-    fds[count++] = {fd_, POLLIN, 0};
+    // With no room for more keys, only a signal is waited for.
+    const int in = decoder_.Room() > 0 ? static_cast<int>(count) : -1;
+    if (in >= 0) fds[count++] = {fd_, POLLIN, 0};
     int ready = poll(fds, count, Timeout());
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) {
@@ -111,7 +116,7 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
       signals::Drain();
       return std::nullopt;
     }
-    if (fds[in].revents != 0) ReadOnce();
+    if (in >= 0 && fds[in].revents != 0) ReadOnce();
   }
 }
 
