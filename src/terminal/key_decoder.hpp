@@ -49,7 +49,7 @@ class KeyDecoder {
   // keyboard's buffer drops them, but a Ctrl-Break never is. A reader of
   // the input feeds no more than Room, so that keys typed ahead beyond it
   // wait where they are.
-  static constexpr size_t kMostWaiting = 4096;
+  static constexpr size_t kMostWaiting = 16384;
   // How many more keys may be fed before any is dropped: at least as many
   // as the bytes that make them.
   size_t Room() const { return keys_.size() < kMostWaiting ? kMostWaiting - keys_.size() : 0; }

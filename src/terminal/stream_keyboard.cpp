@@ -24,14 +24,11 @@ Key StreamKeyboard::ReadKey() {
 }
 
 bool StreamKeyboard::ReadOnce(bool line_feed_was_enter) {
-  uint8_t bytes[4096];
-  // Keys typed ahead of what the decoder keeps stay in the terminal until
-  // there is room for them: read, they would be lost.
-  const size_t room = std::min(sizeof bytes, decoder_.Room());
-  if (room == 0) return false;
+  uint8_t bytes[kReadBytes];
+  if (!RoomToRead()) return false;
   ssize_t got;
   do {
-    got = read(fd_, bytes, room);
+    got = read(fd_, bytes, sizeof bytes);
   } while (got < 0 && errno == EINTR);
   if (got < 0 && errno == EAGAIN) return false;
   if (got <= 0) {
@@ -48,7 +45,7 @@ bool StreamKeyboard::ReadOnce(bool line_feed_was_enter) {
 }
 
 void StreamKeyboard::TakeWhatIsThere(bool line_feed_was_enter) {
-  for (int reads = 0; reads < kMostReadsAtOnce && !ended_; ++reads) {
+  for (int reads = 0; reads < kMostReadsAtOnce && !ended_ && RoomToRead(); ++reads) {
     pollfd in = {fd_, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0 || in.revents == 0 || !ReadOnce(line_feed_was_enter)) break;
   }
@@ -94,7 +91,7 @@ std::optional<Key> StreamKeyboard::Wait(bool deliver) {
       fds[count++] = {signals::WakeFd(), POLLIN, 0};
     }
     // With no room for more keys, only a signal is waited for.
-    const int in = decoder_.Room() > 0 ? static_cast<int>(count) : -1;
+    const int in = RoomToRead() ? static_cast<int>(count) : -1;
     if (in >= 0) fds[count++] = {fd_, POLLIN, 0};
     int ready = poll(fds, count, Timeout());
     if (ready < 0) {

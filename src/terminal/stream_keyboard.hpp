@@ -55,6 +55,14 @@ class StreamKeyboard : public Keyboard {
   // letter that only looks at it in passing.
   static constexpr int kMostReadsAtOnce = 16;
 
+  // What one read takes at most. Keys typed ahead of what the decoder keeps
+  // stay in the terminal until there is room for a whole read of them:
+  // read, they would be lost, and read a few at a time, each key taken
+  // would cost a call.
+  static constexpr size_t kReadBytes = 4096;
+  static_assert(KeyDecoder::kMostWaiting >= 2 * kReadBytes, "keys typed ahead are read in whole reads");
+  bool RoomToRead() const { return decoder_.Room() >= kReadBytes; }
+
   // One read into the decoder; false when nothing came.
   bool ReadOnce(bool line_feed_was_enter = false);
   // Reads what the input holds now, without waiting.
