@@ -161,8 +161,8 @@ void WalkTogether(DosTextFile& file, DosTextModel& model, const Reading& reading
       ASSERT_LE(got.size(), rest.size()) << "lines past the end at byte " << model.at();
       ASSERT_EQ(got, rest.substr(0, got.size())) << "at byte " << model.at();
       const size_t returns = static_cast<size_t>(std::count(got.begin(), got.end(), kCr));
-      ASSERT_EQ(lines.ends, returns) << "at byte " << model.at();
-      ASSERT_LE(lines.ends, limit) << "at byte " << model.at();
+      ASSERT_EQ(lines.shape.ends, returns) << "at byte " << model.at();
+      ASSERT_LE(lines.shape.ends, limit) << "at byte " << model.at();
       std::optional<uint8_t> last;
       for (size_t i = got.size(); i-- > 0;) {
         const bool line_end = got[i] == kCr || (got[i] == kLf && i > 0 && got[i - 1] == kCr);

@@ -228,7 +228,7 @@ TEST(Runs, PutLinesLandsAsItsBytesOneByOne) {
       // Told what the data file's scan finds of the same bytes.
       const text_scan::Lines found = text_scan::Active().find_lines(Bytes(text), text.size(), DosTextFile::kAllLines);
       if (found.length == text.size()) {
-        told.PutLines(Bytes(text), text.size(), {found.plain, found.ends, found.feeds, found.wraps});
+        told.PutLines(Bytes(text), text.size(), found.shape);
         ExpectSameScreen(told, bytes, what + ", told its shape");
         ExpectSameCounts(told, used, bytes, used, what + ", told its shape");
       }
@@ -479,31 +479,32 @@ text_scan::Motion MotionOneByOne(const uint8_t* bytes, size_t count, int column,
 // Lines are plain where nothing in them acts but their line ends; what they
 // wrap is what their rows, written from column 0, are beyond those.
 text_scan::Lines FindLinesOneByOne(const uint8_t* bytes, size_t count, size_t limit) {
-  text_scan::Lines lines{count, 0, count, false, false, 0, 0};
+  text_scan::Lines lines{count, count, false, {}};
   for (size_t at = 0; at < count; ++at) {
     if (bytes[at] == kCtrlZ) {
-      lines = {at, lines.ends, lines.last_character, true, false, 0, 0};
+      lines = {at, lines.last_character, true, {false, lines.shape.ends, 0, 0}};
       break;
     }
     if (bytes[at] == '\r') {
-      if (++lines.ends == limit) {
+      if (++lines.shape.ends == limit) {
         const size_t end = at + 1 < count && bytes[at + 1] == '\n' ? at + 2 : at + 1;
-        lines = {end, lines.ends, lines.last_character, false, false, 0, 0};
+        lines = {end, lines.last_character, false, {false, lines.shape.ends, 0, 0}};
         break;
       }
     } else if (bytes[at] != '\n' || at == 0 || bytes[at - 1] != '\r') {
       lines.last_character = at;
     }
   }
-  lines.plain = true;
+  lines.shape.plain = true;
   for (size_t at = 0; at < lines.length; ++at) {
     const uint8_t byte = bytes[at];
-    if (byte == '\a' || byte == '\b') lines.plain = false;
-    if (byte == '\n' && (at == 0 || bytes[at - 1] != '\r')) ++lines.feeds;
+    if (byte == '\a' || byte == '\b') lines.shape.plain = false;
+    if (byte == '\n' && (at == 0 || bytes[at - 1] != '\r')) ++lines.shape.feeds;
   }
-  if (lines.plain) {
+  if (lines.shape.plain) {
     std::vector<text_scan::Checkpoint> checkpoints;
-    lines.wraps = MotionOneByOne(bytes, lines.length, 0, &checkpoints).rows - lines.ends - lines.feeds;
+    lines.shape.wraps =
+        MotionOneByOne(bytes, lines.length, 0, &checkpoints).rows - lines.shape.ends - lines.shape.feeds;
   }
   return lines;
 }
@@ -623,12 +624,12 @@ TEST(Runs, EveryKernelAnswersAsAPlainLoop) {
       const text_scan::Lines lines = scan.find_lines(bytes, count, limit);
       const text_scan::Lines expected_lines = FindLinesOneByOne(bytes, count, limit);
       EXPECT_EQ(lines.length, expected_lines.length) << what << " limit " << limit;
-      EXPECT_EQ(lines.ends, expected_lines.ends) << what << " limit " << limit;
+      EXPECT_EQ(lines.shape.ends, expected_lines.shape.ends) << what << " limit " << limit;
       EXPECT_EQ(lines.ended, expected_lines.ended) << what << " limit " << limit;
-      EXPECT_EQ(lines.plain, expected_lines.plain) << what << " limit " << limit;
-      if (lines.plain) {
-        EXPECT_EQ(lines.feeds, expected_lines.feeds) << what << " limit " << limit;
-        EXPECT_EQ(lines.wraps, expected_lines.wraps) << what << " limit " << limit;
+      EXPECT_EQ(lines.shape.plain, expected_lines.shape.plain) << what << " limit " << limit;
+      if (lines.shape.plain) {
+        EXPECT_EQ(lines.shape.feeds, expected_lines.shape.feeds) << what << " limit " << limit;
+        EXPECT_EQ(lines.shape.wraps, expected_lines.shape.wraps) << what << " limit " << limit;
       }
       EXPECT_EQ(lines.last_character < lines.length, expected_lines.last_character < expected_lines.length) << what;
       if (expected_lines.last_character < expected_lines.length) {

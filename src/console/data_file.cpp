@@ -69,7 +69,7 @@ DosTextFile::Lines DosTextFile::NextLines(size_t limit, Place at) {
   const bool fed = bytes.size() >= 2 && bytes.back() == '\n' && bytes[bytes.size() - 2] == '\r';
   std::optional<uint8_t> last;
   if (found.last_character < found.length) last = start[found.last_character];
-  return {bytes, found.ends, !returned && !fed, last, {found.plain, found.ends, found.feeds, found.wraps}};
+  return {bytes, !returned && !fed, last, found.shape};
 }
 
 void DosTextFile::SkipLineAcrossFills(Place at) {

@@ -64,13 +64,13 @@ class DosTextFile {
   // file. The bytes stay valid until the next call on this file.
   struct Lines {
     std::span<const uint8_t> bytes;
-    size_t ends;  // carriage returns among them, each with its line feed
     // The last line goes on past them: it has no line end there, and ends
     // with the file or goes on in the next lines.
     bool open;
     // The last byte that is not part of a line end, if any is.
     std::optional<uint8_t> last_character;
-    // What the screen may be told of them (see text_scan::Lines::plain).
+    // Their carriage returns (`ends`, each with its line feed), and what the
+    // screen may be told of them (see text_scan::Shape).
     text_scan::Shape shape;
   };
   Lines NextLines(size_t limit, Place at);

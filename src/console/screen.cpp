@@ -152,7 +152,7 @@ void Screen::PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, siz
 
 namespace {
 
-// What plain bytes (see text_scan::Lines::plain) hold up to their first
+// What plain bytes (see text_scan::Shape::plain) hold up to their first
 // carriage return, or their end: glyphs and lone line feeds.
 struct PlainLine {
   size_t length;  // up to the carriage return

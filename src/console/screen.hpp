@@ -113,7 +113,7 @@ class Screen {
   // Up to kHidingWindow bytes of lines: the cursor's way through those that
   // end on rows scrolled away by the end, then the rest into cells.
   void PutWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);
-  // The same for plain lines (see text_scan::Lines::plain): the rows they
+  // The same for plain lines (see text_scan::Shape::plain): the rows they
   // move down are known, and the last of them are found from the end.
   void PutPlainWindow(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count, text_scan::Shape shape);
   void Write(const text_scan::Kernels& scan, const uint8_t* bytes, size_t count);

@@ -16,30 +16,26 @@ namespace letter::text_scan {
 // How far past the cells it fills CopyGlyphs may store: one vector.
 inline constexpr size_t kStoreSlack = 64;
 
-// What a data file's next lines are (see Kernels::find_lines).
-struct Lines {
-  size_t length;          // how many bytes they take, line ends included
-  size_t ends;            // how many carriage returns end lines among them
-  size_t last_character;  // the last byte that is not part of a line end; `length` or more when none is
-  bool ended;             // a Ctrl-Z stops them: the text ends there
+// What a scan of lines found of them, for whoever counts or writes them.
+struct Shape {
   // Nothing in them acts but carriage returns and line feeds: no bell and
   // no backspace. Written from column 0, such lines move the cursor down
   // once for each carriage return, once for each line feed that is not
   // right after one (`feeds`), which leaves the column, and once for every
   // 80 glyphs from one carriage return to the next (`wraps`); both counted
   // only while the lines are plain.
-  bool plain;
-  size_t feeds;
-  size_t wraps;
-};
-
-// What the writer of lines may be told of them, as the scan of a data file
-// found them (see Lines::plain): `ends` is their carriage returns.
-struct Shape {
   bool plain = false;
-  size_t ends = 0;
+  size_t ends = 0;  // how many carriage returns end lines among them, plain or not
   size_t feeds = 0;
   size_t wraps = 0;
+};
+
+// What a data file's next lines are (see Kernels::find_lines).
+struct Lines {
+  size_t length;          // how many bytes they take, line ends included
+  size_t last_character;  // the last byte that is not part of a line end; `length` or more when none is
+  bool ended;             // a Ctrl-Z stops them: the text ends there
+  Shape shape;
 };
 
 // What bytes do to the cursor, without the cells (see Kernels::cursor_motion).

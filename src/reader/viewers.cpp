@@ -33,7 +33,7 @@ int Letter::CopyLines(size_t limit) {
     if (lines.bytes.empty()) break;
     console_.WriteLines(lines.bytes.data(), lines.bytes.size(), lines.shape);
     if (lines.last_character) globals_.Ch = *lines.last_character;
-    copied += lines.ends;
+    copied += lines.shape.ends;
     open = lines.open;
   }
   // The last line had no line end in the file, but it is ended on the screen.
